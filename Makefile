@@ -1,0 +1,40 @@
+# The README's commands. Both install what they need on a fresh Debian machine, then build
+# incrementally in build/.
+BUILD   := build
+PACKAGES := g++ cmake make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS    ?= 2
+
+.PHONY: all deps configure build test run bench clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+configure: deps $(BUILD)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD) -j$(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+run: build
+	./tools/run-demo.sh $(BUILD)
+
+bench: build
+	cmake --build $(BUILD) -j$(JOBS) --target talvo_bench
+	./$(BUILD)/bin/talvo_bench
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,60 @@
+// The headless backend: a typist reading a key file, virtual time, screen dumps and a
+// tone log. See the README's "Headless automation" for the key-file syntax.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace talvo::platform {
+
+class HeadlessBackend : public Backend {
+ public:
+  struct Event {
+    enum Kind { Key, Dump } kind;
+    int key = 0;
+    bool timed = false;
+  };
+  // Parses the key-file text; throws std::invalid_argument on an unknown {name}.
+  static std::deque<Event> parseKeys(const std::string& text);
+
+  HeadlessBackend(const std::string& keys, std::string screenFile, std::string tonesFile,
+                  std::int64_t startLocalMillis, bool colour);
+
+  void present(const Screen&) override {}
+  int waitKey(double timeoutSeconds, const Screen& screen) override;
+  void flushInput() override {}
+  void tone(int frequency, int eighteenths) override;
+  std::int64_t hostLocalMillis() override { return nowMillis_; }
+  bool hasColour() const override { return colour_; }
+  void shutdown(const Screen& finalScreen) override;
+
+  // Writes the screen as a dump (25 UTF-8 lines without trailing blanks, then "----").
+  void dump(const Screen& screen);
+  void advance(double seconds) { nowMillis_ += static_cast<std::int64_t>(seconds * 1000 + 0.5); }
+
+  const std::vector<std::string>& dumps() const { return dumps_; }
+  const std::vector<std::pair<int, int>>& tones() const { return tones_; }
+  bool keysLeft() const;
+
+  // "YYYY-MM-DD HH:MM:SS" -> local millis; throws std::invalid_argument when malformed.
+  static std::int64_t parseClock(const std::string& text);
+
+ private:
+  std::deque<Event> events_;
+  std::string screenFile_;
+  std::string tonesFile_;
+  std::int64_t nowMillis_;
+  bool colour_;
+  bool finished_ = false;
+  std::vector<std::string> dumps_;
+  std::vector<std::pair<int, int>> tones_;
+};
+
+std::string screenDump(const Screen& screen);
+
+}  // namespace talvo::platform

@@ -1,0 +1,37 @@
+// The type-ahead buffer and key waits. Keys stuffed by the program are read before the
+// operator's; LASTKEY() is the last key any wait returned.
+#pragma once
+
+#include <deque>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/screen.h"
+
+namespace talvo::platform {
+
+class Keyboard {
+ public:
+  Keyboard(Backend& backend, Screen& screen) : backend_(backend), screen_(screen) {}
+
+  int waitKey();                     // no time limit
+  int waitKeyFor(double seconds);    // key::kNone when the time runs out
+  int pollKey();                     // no wait worth the name (a hundredth of a second)
+  void stuff(std::string_view keys); // replaces the type-ahead; empty text clears it
+  void push(int key);                // adds one key at the end of the type-ahead
+  void clear();                      // empties the type-ahead
+  bool hasTypeAhead() const { return !queue_.empty(); }
+
+  int lastKey() const { return lastKey_; }
+  void setLastKey(int key) { lastKey_ = key; }
+
+ private:
+  int take(double timeoutSeconds);
+
+  Backend& backend_;
+  Screen& screen_;
+  std::deque<int> queue_;
+  int lastKey_ = 0;
+};
+
+}  // namespace talvo::platform

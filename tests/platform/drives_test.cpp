@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/drives.h"
+
+namespace talvo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DrivesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("talvo_drives_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "c");
+    fs::create_directories(root_ / "b");
+    std::ofstream(root_ / "b" / "hamqso.dbf") << "x";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  Drives drives() {
+    Drives::Config config;
+    config.directories['C'] = root_ / "c";
+    config.directories['B'] = root_ / "b";
+    return Drives(config);
+  }
+  fs::path root_;
+};
+
+TEST_F(DrivesTest, ResolvesDosNamesCaseInsensitivelyOnTheirDrive) {
+  Drives d = drives();
+  EXPECT_EQ(*d.resolve("B:HAMQSO.DBF"), root_ / "b" / "hamqso.dbf");
+  EXPECT_EQ(*d.resolve("HAM.MEM"), root_ / "c" / "HAM.MEM");  // new file, name as written
+  EXPECT_FALSE(d.resolve("Q:HAM.MEM"));                       // no such drive
+  d.setDefaultDrive('b');
+  EXPECT_EQ(*d.resolve("hamQSO.dbf"), root_ / "b" / "hamqso.dbf");
+  EXPECT_EQ(d.driveOf("C:X"), 'C');
+}
+
+TEST_F(DrivesTest, NamesCannotLeaveTheirDrive) {
+  Drives d = drives();
+  for (const char* name : {"C:../b/hamqso.dbf", "..\\x", "sub/file", ""}) EXPECT_FALSE(d.resolve(name)) << name;
+}
+
+TEST_F(DrivesTest, FreeBytesHonourTheOverrideAndMissingDrives) {
+  Drives d = drives();
+  EXPECT_GT(d.freeBytes(0), 0u);
+  EXPECT_EQ(d.freeBytes(1), 0u);  // A: not mapped here
+  d.setFreeBytesOverride(999999);
+  EXPECT_EQ(d.freeBytes(2), 999999u);
+}
+
+}  // namespace
+}  // namespace talvo::platform
