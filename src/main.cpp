@@ -1,1 +1,91 @@
-int main() { return 0; }
+// Entry point: chooses the host backend (a terminal, or headless when TALVO_KEYS names a key
+// file), builds the App and runs the program. Exit status: 0 normal end, 1 a fatal fault,
+// 2 the program could not start, 3 a headless run whose keys ran out.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/app.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "shell/talvo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shipped tables live beside the program: <bin>/../share/talvo (TALVO_SHIPPED overrides).
+fs::path shippedDirectory() {
+  if (const char* dir = std::getenv("TALVO_SHIPPED"); dir && *dir) return dir;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return fs::current_path(ec);
+  return (exe.parent_path() / TALVO_SHIPPED_RELATIVE).lexically_normal();
+}
+
+std::string envOr(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+std::string currentLocalTime() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  return buf;
+}
+
+std::unique_ptr<talvo::platform::Platform> makePlatform(std::string* error) {
+  auto drives = talvo::platform::Drives::configFromEnvironment(shippedDirectory());
+  const char* keysFile = std::getenv("TALVO_KEYS");
+  if (!keysFile || !*keysFile) return talvo::platform::makeTerminalPlatform(drives, error);
+
+  std::ifstream in(keysFile, std::ios::binary);
+  if (!in) {
+    *error = std::string("TALVO cannot read the key file ") + keysFile + ".";
+    return nullptr;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  talvo::platform::HeadlessOptions options;
+  options.keys = text.str();
+  options.screenFile = envOr("TALVO_SCREEN", "");
+  options.tonesFile = envOr("TALVO_TONES", "");
+  options.clockStart = envOr("TALVO_CLOCK", currentLocalTime());
+  try {
+    return talvo::platform::makeHeadlessPlatform(options, drives, talvo::platform::processEnvironment());
+  } catch (const std::invalid_argument& e) {
+    *error = e.what();
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto host = makePlatform(&error);
+  if (!host) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int status = 0;
+  try {
+    talvo::App app(*host);
+    status = talvo::TALVO(app, args);
+  } catch (const talvo::platform::KeysExhausted&) {
+    status = 3;
+  }
+  host.reset();  // leaves the terminal as it was found (or writes the final headless screen)
+  return status;
+}
