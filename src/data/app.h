@@ -5,25 +5,64 @@
 
 #include <string>
 
+#include "data/award_constants.h"
+#include "data/colours.h"
+#include "data/file_names.h"
 #include "data/printer_state.h"
 #include "data/settings.h"
 #include "forms/forms.h"
 #include "platform/platform.h"
+#include "store/date.h"
 
 namespace talvo {
 
 class App {
  public:
-  explicit App(platform::Platform& host) : host(host), forms(host) {}
+  explicit App(platform::Platform& host);
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
   platform::Platform& host;
   forms::Forms forms;
-  Settings settings;     // Z... settings and other named program-wide variables
-  PrinterState printer;  // DEV_PRINT and the printer head
 
-  std::string VERSION = "1.86";
+  // Station and start-up
+  std::string USERCALL;      // station callsign, upper case, from TALVO_CALL
+  bool INSTALL = false;      // the command line asked for an installation
+  std::string DRIVE;         // "" (current drive) or "B:"
+  int DISKNUM = 0;           // 0 or 2
+  bool MINIFILES = false;    // reduced index set
+  std::string USERSUFFIX;
+  const std::string VERSION = "1.86";
+  FileNames files;           // MEMFILE and the X... names
+
+  Settings settings;         // every Z... setting, by name
+  ColourSet colours;
+  AwardConstants awards;
+
+  // Entry carry-over values
+  std::string LASTCALL = std::string(12, ' ');
+  store::Date LASTDATE;
+  std::string LASTFREQ = "14.200";
+  std::string LASTMODE = "SSB ";
+  bool APPENDFLAG = false;
+
+  // Look-ups and screens
+  bool TRY_HARD = true;
+  bool NEWHEADING = false;
+  int MENUCHOICE = 1;
+
+  // Printing
+  PrinterState printer;      // DEV_PRINT and the printer head
+  std::string HL = "-";
+  std::string VL = "|";
+  int LINES_LONG = 62;
+
+  // The single-line frame for the help box, and the degree sign.
+  static constexpr const char* BOX_LINES = "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3 ";
+  static constexpr char DEGREE = '\xF8';
+
+  // Today on the program's clock (GMT while the program runs).
+  store::Date today() const;
 };
 
 }  // namespace talvo

@@ -1,0 +1,23 @@
+// The station's file names, all derived from the data drive and the callsign suffix.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace talvo {
+
+struct FileNames {
+  std::string MEMFILE;
+  std::string XQSORAW, XQSO, XQSOPFX, XQSOCALL, XQSOZONE, XQSOSPCL, XQSODATE;
+  std::string XCTYRAW, XCTY, XCTYPFX;
+  std::string XOBLRAW, XOBL, XOBLI;
+  std::string XDXPXRAW, XDXPX, XDXPXI;
+  std::string XCTQSO6, XCTQSO7, XNAQSO;
+  std::string XSCRAP, XSCRAP2;
+  std::string XSPOOL1, XSPOOL2, XSPOOL3;
+
+  // DRIVE is "" or "B:"; USERSUFFIX as SUFFIX gives it.
+  static FileNames derive(const std::string& DRIVE, const std::string& USERSUFFIX);
+};
+
+}  // namespace talvo

@@ -1,0 +1,101 @@
+#include "data/settings_catalog.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace talvo {
+namespace {
+
+using store::Value;
+using store::ValueType;
+
+SettingDef text(const std::string& name, int width, const std::string& value) {
+  std::string padded = value;
+  padded.resize(width, ' ');
+  return SettingDef{name, ValueType::Character, width, Value(padded)};
+}
+
+SettingDef yesNo(const std::string& name, const char* value) { return text(name, 1, value); }
+
+SettingDef number(const std::string& name, int width, double value) {
+  return SettingDef{name, ValueType::Numeric, width, Value(value)};
+}
+
+SettingDef date(const std::string& name) { return SettingDef{name, ValueType::Date, 8, Value(store::Date())}; }
+
+std::vector<SettingDef> buildCatalog() {
+  std::vector<SettingDef> c = {
+      yesNo("ZINTDATE", "Y"),
+      yesNo("ZCARRYDATE", "Y"),
+      number("ZSET_GMT", 3, 5),
+      yesNo("ZRECDEL", "N"),
+      yesNo("ZSKIPDEL", "Y"),
+      yesNo("ZBEEP_ON", "Y"),
+      yesNo("ZKWIKMODE", "N"),
+      number("ZPRINTER", 1, 1),
+      number("ZPRINT_IO", 1, 1),
+      number("ZLABELS", 1, 1),
+      text("ZNAME", 25, "Pat Operator"),
+      text("ZADDRESS1", 25, "123 Antenna Lane"),
+      text("ZADDRESS2", 25, "Anytown, PA 19000"),
+      text("ZADDRESS3", 25, "USA"),
+      number("ZLATITUDE", 3, 40),
+      yesNo("ZNORTSOUTH", "N"),
+      number("ZLONGITUDE", 3, 75),
+      yesNo("ZEASTWEST", "W"),
+      text("ZOLDCALLS", 25, "WN3ABC"),
+      text("ZSIGNATURE", 20, "73, Pat"),
+      text("ZCOMMENTS", 35, "Thank you for the CQWW contest QSO!"),
+      text("ZARRLEXP", 15, "31/12/89"),
+      text("ZPOSTAGE", 20, "certified mail"),
+      text("ZPAYMENT", 20, "personal check"),
+  };
+  for (const char* cat : {"", "F", "CW", "RY", "16", "80", "40", "10", "6", "5B"}) {
+    c.push_back(text(std::string("ZAWARDNO") + cat, 6, ""));
+    c.push_back(date(std::string("ZSUBDATE") + cat));
+  }
+  for (const char* cat : {"", "F", "CW"}) c.push_back(yesNo(std::string("ZHONOR") + cat, "N"));
+  for (const char* band : {"160", "17", "12", "6"}) c.push_back(yesNo(std::string("Z5B") + band, "N"));
+  for (const char* suffix : AwardConstants::WAZ_SUFFIX) {
+    std::string name = std::string("ZWAZ") + suffix;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    c.push_back(text(name, 6, ""));
+  }
+  for (const char* band : {"80", "40", "20", "15", "10"}) c.push_back(text(std::string("ZONES") + band, 40, ""));
+  c.push_back(text("ZLASTLOG", 23, ""));  // filled from STDATE by setInstallationDefaults
+  c.push_back(SettingDef{"ZVERSION", ValueType::Character, 4, Value(std::string())});
+  return c;
+}
+
+}  // namespace
+
+const std::vector<SettingDef>& settingsCatalog() {
+  static const std::vector<SettingDef> catalog = buildCatalog();
+  return catalog;
+}
+
+const SettingDef* findSetting(const std::string& name) {
+  const std::string key = Settings::key(name);
+  for (const SettingDef& def : settingsCatalog())
+    if (def.name == key) return &def;
+  return nullptr;
+}
+
+void setInstallationDefaults(Settings& settings, const AwardConstants& constants) {
+  for (const SettingDef& def : settingsCatalog()) {
+    if (def.name == "ZVERSION") continue;
+    settings.set(def.name, def.installDefault);
+  }
+  settings.set("ZLASTLOG", store::formatDate(constants.STDATE, store::DateFormat{}) + std::string(15, ' '));
+}
+
+const std::vector<std::string>& obsoleteSettings() {
+  static const std::vector<std::string> names = {
+      "ZCOLOR",  "ZDRIVE",   "ZPRINTDEV", "ZWAZ5BTOT", "ZDXLABELS", "ZSKIPEMPT", "ZWAZ16",  "ZDATDISK",
+      "ZMEMFILE", "ZQSO",    "ZQSORAW",   "ZQSOPFX",   "ZQSOCALL",  "ZCTYRAW",   "ZCTY",    "ZCTYPFX",
+      "ZOBLRAW", "ZOBL",     "ZOBLI",     "ZDXPXRAW",  "ZDXPX",     "ZDXPXI",    "ZCTQSO",  "ZNAQSO",
+      "ZSCRAP",  "ZSCRAP2",  "ZSPOOL1",   "ZSPOOL2",   "ZSPOOL3"};
+  return names;
+}
+
+}  // namespace talvo
