@@ -1,0 +1,43 @@
+// The small routines every screen shares so all of them look and sound alike: centring,
+// named sounds, the bottom-line warning, padding, the Esc check of long printing runs,
+// typing a correction into a field on the operator's behalf, counting a character.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace talvo {
+
+class App;
+
+// The text led by enough blanks to centre it on an 80-column row (shown at column 0).
+std::string CENTER(std::string_view text);
+
+// The text trimmed on both sides and filled on the right with `pad` to `length`; a longer
+// trimmed text comes back whole.
+std::string PAD(std::string_view text, int length, char pad);
+
+// How many times `ch` occurs in the text.
+int COUNT(char ch, std::string_view text);
+
+// Plays a named sound: "FATAL", "ERROR", "WARNING" always; "NOTE", "ENTRY", "SAVE" only
+// when ZBEEP_ON is "Y"; any other name is silent. Pauses end early at a key, which is
+// consumed.
+void BEEP(App& app, std::string_view name);
+
+// The message on row 24 from column 1, a warning sound, then up to `seconds` for a key
+// (consumed); row 24 is cleared again from column 1.
+void WARNING(App& app, std::string_view message, double seconds);
+
+// Called once per record or line of a long run: a key other than Esc is swallowed; Esc
+// shows "Aborted!", finishes a started printer page and throws Abandon to the innermost
+// recovery block.
+void CHECK_ESC(App& app);
+
+// From inside a field check: replaces the type-ahead with keys that delete the field's
+// characters, type `text` and leave the field again the way it was left (PgDn becomes
+// Down, so a fill never ends the form). Returns the check's verdict, which a PgDn exit
+// turns to false.
+bool KBDSTUFF(App& app, bool valid, std::string_view text);
+
+}  // namespace talvo

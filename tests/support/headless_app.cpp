@@ -1,0 +1,45 @@
+#include "support/headless_app.h"
+
+#include <atomic>
+#include <random>
+
+#include <unistd.h>
+
+namespace talvo::testing {
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  std::random_device random;
+  path_ = std::filesystem::temp_directory_path() /
+          ("talvo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(random()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+std::unique_ptr<platform::Platform> makeHost(const std::string& keys, const HeadlessAppOptions& options,
+                                             const std::filesystem::path& dir) {
+  platform::HeadlessOptions headless;
+  headless.keys = keys;
+  headless.clockStart = options.clock;
+  headless.colour = options.colour;
+  platform::Drives::Config drives;
+  drives.directories['C'] = dir;
+  return platform::makeHeadlessPlatform(headless, drives, options.environment);
+}
+
+}  // namespace
+
+HeadlessApp::HeadlessApp(const std::string& keys, HeadlessAppOptions options)
+    : host(makeHost(keys, options, dir_.path())), app(*host) {
+  startMillis_ = backend().hostLocalMillis();
+}
+
+double HeadlessApp::elapsedSeconds() { return (backend().hostLocalMillis() - startMillis_) / 1000.0; }
+
+}  // namespace talvo::testing

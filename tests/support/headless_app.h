@@ -1,0 +1,60 @@
+// A whole App over the headless platform in a fresh temporary directory (drive C:), with
+// the operator's keys typed from key-file text. Scenario tests build one per test:
+//
+//   HeadlessApp t("W1AW{Enter}");
+//   t.app.forms.get(...); t.app.forms.read();
+//   EXPECT_TRUE(RowContains(t.screen(), 7, "W1AW"));
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/app.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace talvo::testing {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct HeadlessAppOptions {
+  std::string clock = "2026-01-01 00:00:00";
+  bool colour = true;
+  std::map<std::string, std::string> environment;
+};
+
+class HeadlessApp {
+ public:
+  explicit HeadlessApp(const std::string& keys = {}, HeadlessAppOptions options = {});
+
+  platform::Screen& screen() { return host->screen; }
+  platform::HeadlessBackend& backend() { return platform::headlessBackend(*host); }
+  const std::vector<std::pair<int, int>>& tones() { return backend().tones(); }
+  // Virtual seconds since the start (pauses and tones move the clock, nothing sleeps).
+  double elapsedSeconds();
+  const std::filesystem::path& dir() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+  std::int64_t startMillis_ = 0;
+
+ public:
+  std::unique_ptr<platform::Platform> host;
+  App app;
+};
+
+}  // namespace talvo::testing
