@@ -13,8 +13,22 @@
 #include "forms/forms.h"
 #include "platform/platform.h"
 #include "store/date.h"
+#include "store/expression.h"
+#include "store/workspace.h"
 
 namespace talvo {
+
+// What key, filter and condition texts may read besides fields: the settings and the
+// program-wide values (award start dates such as stdatobl).
+class ProgramVariables : public store::VariableSource {
+ public:
+  explicit ProgramVariables(const class App& app) : app_(app) {}
+  const store::Value* lookup(std::string_view upperName) const override;
+
+ private:
+  const class App& app_;
+  mutable store::Value scratch_;
+};
 
 class App {
  public:
@@ -24,6 +38,8 @@ class App {
 
   platform::Platform& host;
   forms::Forms forms;
+  store::Workspace ws;                 // work areas 1 QSO, 2 COUNTRY, 3 OBLAST, 4 DXPREFIX, 9 scratch
+  store::FunctionRegistry functions;   // RNDFREQ, MODE2FONE, ... for key and filter texts
 
   // Station and start-up
   std::string USERCALL;      // station callsign, upper case, from TALVO_CALL
@@ -63,6 +79,11 @@ class App {
 
   // Today on the program's clock (GMT while the program runs).
   store::Date today() const;
+  // The date order of screens and DTOC(): day/month/year unless ZINTDATE is "N".
+  void applyDateOrder();
+
+ private:
+  ProgramVariables variables_{*this};
 };
 
 }  // namespace talvo

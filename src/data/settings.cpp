@@ -1,22 +1,11 @@
 #include "data/settings.h"
 
-#include <cctype>
-
 namespace talvo {
 
-std::string Settings::key(std::string_view name) {
-  std::string k(name);
-  for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return k;
-}
-
-bool Settings::has(std::string_view name) const { return vars_.count(key(name)) > 0; }
-
-store::Value& Settings::ref(std::string_view name) { return vars_[key(name)]; }
-
-const store::Value* Settings::find(std::string_view name) const {
-  auto it = vars_.find(key(name));
-  return it == vars_.end() ? nullptr : &it->second;
+store::Value& Settings::ref(std::string_view name) {
+  if (!vars_.has(name)) vars_.set(name, store::Value());
+  // The variables are ours; find() hands out a const view only because lookups are read-only.
+  return const_cast<store::Value&>(*vars_.find(name));
 }
 
 std::string Settings::text(std::string_view name) const {

@@ -8,6 +8,10 @@
 //   choice = forms.menu(kMainMenu, choice);
 #pragma once
 
+#include <exception>
+#include <optional>
+#include <source_location>
+
 #include <functional>
 #include <span>
 #include <string>
@@ -108,11 +112,23 @@ class Forms {
   void warn(std::string_view message);
 
   HelpRequest helpRequest(std::string field = {}) const;
-  void pushProcedure(std::string name, int line) { procedures_.push_back({std::move(name), line}); }
+  void pushProcedure(std::string name, int line) {
+    procedures_.push_back({std::move(name), line});
+    faultSite_.reset();
+  }
   void popProcedure() {
     if (!procedures_.empty()) procedures_.pop_back();
   }
   std::string procedure() const { return procedures_.empty() ? std::string() : procedures_.back().name; }
+  // Where the fault now unwinding the procedures arose: the innermost procedure it left.
+  struct FaultSite {
+    std::string name;
+    int line = 0;
+  };
+  void noteFaultSite() {
+    if (!faultSite_ && !procedures_.empty()) faultSite_ = FaultSite{procedures_.back().name, procedures_.back().line};
+  }
+  std::optional<FaultSite> faultSite() const { return faultSite_; }
 
  private:
   struct ProcedureFrame {
@@ -137,23 +153,31 @@ class Forms {
   int messageRow_ = 21;
   bool messageCentred_ = true;
   std::vector<ProcedureFrame> procedures_;
+  std::optional<FaultSite> faultSite_;
   std::function<void(const HelpRequest&)> helpHook_;
   std::function<void()> deleteToggleHook_;
   std::function<void(std::string_view)> warningHook_;
 };
 
-// "In procedure X" for the help procedure, for as long as the guard lives.
+// "In procedure X" for the help procedure and the fatal-error screens, for as long as the
+// guard lives. The line defaults to the line of the guard in our source. When the guard is
+// left by an exception, the innermost procedure left that way is kept as the fault site.
 class InProcedure {
  public:
-  InProcedure(Forms& forms, std::string name, int line = 0) : forms_(forms) {
+  InProcedure(Forms& forms, std::string name, int line = std::source_location::current().line())
+      : forms_(forms), exceptions_(std::uncaught_exceptions()) {
     forms_.pushProcedure(std::move(name), line);
   }
-  ~InProcedure() { forms_.popProcedure(); }
+  ~InProcedure() {
+    if (std::uncaught_exceptions() > exceptions_) forms_.noteFaultSite();
+    forms_.popProcedure();
+  }
   InProcedure(const InProcedure&) = delete;
   InProcedure& operator=(const InProcedure&) = delete;
 
  private:
   Forms& forms_;
+  int exceptions_;
 };
 
 // The column at which a text of this length is centred on an 80-column row:

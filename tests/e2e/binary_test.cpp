@@ -8,6 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "data/settings_catalog.h"
+#include "data/station_files.h"
+#include "support/headless_app.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,10 +49,51 @@ class BinaryTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// A station installed in the test's folder through the program's own services.
+void plantStation(const fs::path& dir) {
+  talvo::testing::HeadlessAppOptions options;
+  options.drives['C'] = dir;
+  talvo::testing::HeadlessApp t("", options);
+  talvo::App& app = t.app;
+  app.USERSUFFIX = "HAM";
+  app.files = talvo::FileNames::derive("", "HAM");
+  app.ws.copyFile("A:DXC.DBF", app.files.XCTY);
+  app.ws.copyFile("A:DXO.DBF", app.files.XOBL);
+  app.ws.copyFile("A:DXQ.DBF", app.files.XQSO);
+  app.ws.copyFile("A:DXPX.DBF", app.files.XDXPX);
+  talvo::setInstallationDefaults(app.settings, app.awards);
+  talvo::saveSettings(app);
+}
+
+const std::string kStation = "TALVO_CALL=W3HAM TALVO_DRIVE_A='" TALVO_SHIPPED_DIR "'";
+
+TEST_F(BinaryTest, AStationRunsToTheMainMenuAndLeavesWithX) {
+  plantStation(dir_);
+  RunResult r = run("{dump}X", kStation);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.screens.find("TALVO Main Menu"), std::string::npos);
+  EXPECT_NE(r.screens.find("Thank you for using TALVO!"), std::string::npos);
+}
+
 TEST_F(BinaryTest, KeysRunningOutEndWithStatusThreeAndTheFinalScreen) {
-  RunResult r = run("");
+  plantStation(dir_);
+  RunResult r = run("", kStation);
   EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.screens.find("----\n"), std::string::npos);
+  EXPECT_NE(r.screens.find("TALVO Main Menu"), std::string::npos);
+}
+
+TEST_F(BinaryTest, WithoutAStationItSaysSoAndStops) {
+  RunResult r = run("", kStation);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.screens.find("TALVO has not yet been installed!"), std::string::npos);
+}
+
+TEST_F(BinaryTest, ADamagedTableEndsOnTheFatalScreenWithStatusOne) {
+  plantStation(dir_);
+  std::ofstream(dir_ / "HAMOBL.DBF", std::ios::trunc) << "garbage";
+  RunResult r = run("{Enter}", kStation);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screens.find("Fatal Database Error!"), std::string::npos);
 }
 
 TEST_F(BinaryTest, AnUnknownKeyNameStopsBeforeStarting) {

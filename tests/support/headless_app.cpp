@@ -30,6 +30,11 @@ std::unique_ptr<platform::Platform> makeHost(const std::string& keys, const Head
   headless.colour = options.colour;
   platform::Drives::Config drives;
   drives.directories['C'] = dir;
+#ifdef TALVO_SHIPPED_DIR
+  drives.directories['A'] = TALVO_SHIPPED_DIR;
+#endif
+  for (const auto& [letter, folder] : options.drives) drives.directories[letter] = folder;
+  drives.freeBytesOverride = options.freeBytes;
   return platform::makeHeadlessPlatform(headless, drives, options.environment);
 }
 

@@ -6,6 +6,8 @@
 //   EXPECT_TRUE(RowContains(t.screen(), 7, "W1AW"));
 #pragma once
 
+#include <optional>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -35,6 +37,9 @@ struct HeadlessAppOptions {
   std::string clock = "2026-01-01 00:00:00";
   bool colour = true;
   std::map<std::string, std::string> environment;
+  // Further drives (C: is the temporary folder, A: the shipped-files folder of the build).
+  std::map<char, std::filesystem::path> drives;
+  std::optional<std::uint64_t> freeBytes;  // what every drive reports as free
 };
 
 class HeadlessApp {

@@ -1,0 +1,81 @@
+#include "data/station_files.h"
+
+#include "data/layouts.h"
+
+namespace talvo {
+
+void DEFINENVR(App& app) {
+  app.MINIFILES = app.host.drives.freeBytes(app.DISKNUM) < kMiniFilesThreshold;
+  if (app.DRIVE == "B:") app.host.drives.setDefaultDrive('B');
+  app.files = FileNames::derive(app.DRIVE, app.USERSUFFIX);
+  if (app.ws.fileExists(app.files.MEMFILE)) restoreSettings(app);
+}
+
+void saveSettings(App& app) { app.ws.saveMemory(app.files.MEMFILE, app.settings.variables(), "Z*"); }
+
+void restoreSettings(App& app) { app.ws.restoreMemory(app.files.MEMFILE, app.settings.variables()); }
+
+namespace {
+
+// Opens a table's single index file, or builds it from its key when it is missing.
+void openOrBuildIndex(App& app, const std::string& file, const char* key) {
+  if (app.ws.fileExists(file)) {
+    app.ws.openIndexes({file}, {key});
+  } else {
+    app.ws.indexOn(key, file);
+  }
+  app.ws.goTop();
+}
+
+void buildIfMissing(App& app, const std::string& file, const char* key) {
+  if (!app.ws.fileExists(file)) app.ws.indexOn(key, file);
+}
+
+}  // namespace
+
+void reopenQsoIndexes(App& app) {
+  const FileNames& f = app.files;
+  app.ws.select(kAreaQso);
+  if (app.MINIFILES) {
+    app.ws.openIndexes({f.XQSOPFX, f.XQSOCALL}, {kKeyQsoPrefix, kKeyQsoCall});
+  } else {
+    app.ws.openIndexes({f.XQSOPFX, f.XQSOCALL, f.XQSODATE, f.XQSOZONE, f.XQSOSPCL},
+                       {kKeyQsoPrefix, kKeyQsoCall, kKeyQsoDate, kKeyQsoZone, kKeyQsoSpecial});
+  }
+  app.ws.goTop();
+}
+
+void openStationFiles(App& app) {
+  const FileNames& f = app.files;
+  for (const std::string* scratch : {&f.XSPOOL1, &f.XSPOOL2, &f.XSPOOL3, &f.XSCRAP, &f.XSCRAP2})
+    app.ws.deleteFile(*scratch);
+
+  app.ws.select(kAreaDxprefix);
+  app.ws.use(f.XDXPX, "DXPREFIX");
+  openOrBuildIndex(app, f.XDXPXI, kKeyDxprefix);
+  if (!app.settings.yes("ZRECDEL")) app.ws.setFilter(kDxprefixLiveFilter);
+
+  app.ws.select(kAreaOblast);
+  app.ws.use(f.XOBL, "OBLAST");
+  openOrBuildIndex(app, f.XOBLI, kKeyOblast);
+
+  app.ws.select(kAreaCountry);
+  app.ws.use(f.XCTY, "COUNTRY");
+  openOrBuildIndex(app, f.XCTYPFX, kKeyCountry);
+
+  app.ws.select(kAreaQso);
+  app.ws.use(f.XQSO, "QSO");
+  buildIfMissing(app, f.XQSOPFX, kKeyQsoPrefix);
+  buildIfMissing(app, f.XQSOCALL, kKeyQsoCall);
+  if (!app.MINIFILES) {
+    buildIfMissing(app, f.XQSOZONE, kKeyQsoZone);
+    buildIfMissing(app, f.XQSOSPCL, kKeyQsoSpecial);
+    buildIfMissing(app, f.XQSODATE, kKeyQsoDate);
+  }
+  reopenQsoIndexes(app);
+  if (app.MINIFILES) {
+    for (const std::string* temporary : {&f.XQSODATE, &f.XQSOZONE, &f.XQSOSPCL}) app.ws.deleteFile(*temporary);
+  }
+}
+
+}  // namespace talvo

@@ -1,0 +1,31 @@
+// The station's files: where they are (DEFINENVR), the settings file, and opening the four
+// tables with their index files at start-up.
+#pragma once
+
+#include "data/app.h"
+
+namespace talvo {
+
+// Free space below this on the data drive selects the reduced index set.
+inline constexpr std::uint64_t kMiniFilesThreshold = 1000000;
+
+// With DRIVE, DISKNUM, USERCALL and USERSUFFIX set: decides MINIFILES, makes B: the default
+// drive when the data lives there, restores the settings file when it exists and derives
+// every file name.
+void DEFINENVR(App& app);
+
+// Writes every Z... setting to MEMFILE (replacing the file).
+void saveSettings(App& app);
+// Assigns every variable of MEMFILE; those not in the file keep their values.
+void restoreSettings(App& app);
+
+// Deletes the spool and scratch files, opens DXPREFIX (area 4), OBLAST (3), COUNTRY (2) and
+// QSO (1) with their index files, building those that are missing (the reduced index set
+// keeps only the prefix and call indexes of QSO and deletes the others). Area 1 stays
+// selected.
+void openStationFiles(App& app);
+
+// Reopens QSO's indexes of the index set in force (after a temporary index, an import ...).
+void reopenQsoIndexes(App& app);
+
+}  // namespace talvo

@@ -1,0 +1,77 @@
+#include "shell/main_menu.h"
+
+#include <array>
+
+#include "data/abandon.h"
+#include "shell/helpers.h"
+
+namespace talvo {
+namespace {
+
+const std::array<forms::MenuItem, 8> kMainMenu = {{
+    {7, 32, "C   QuickCheck", "List all QSOs with a given country, callsign, or oblast."},
+    {8, 32, "E   Edit QSOs", "Add or modify QSO information in the database."},
+    {9, 32, "Q   QSL Functions", "Edit unconfirmed QSOs and print QSL labels & reports."},
+    {10, 32, "D   DXCC Functions", "Modify DXCC country information, print DXCC reports & submissions."},
+    {11, 32, "Z   Zone Functions", "Print CQ zone reports and make Worked All Zones submissions."},
+    {12, 32, "O   Oblast Functions", "Update and check Russian oblasts, generate R-O award submissions."},
+    {13, 32, "U   Utilities", "Use TALVO utility functions."},
+    {14, 32, "X   Exit TALVO", "Leave TALVO and return to DOS."},
+}};
+
+// The QuickCheck entry of the main menu: the look-up text, or blanks when none was typed.
+std::string readLookup(App& app) {
+  app.forms.setMessages(false);
+  app.forms.clearRect(21, 0, 21, 79);
+  store::Value LOOKUP(std::string(12, ' '));
+  app.forms.say(17, 5, "Enter call for country, -call or #nnn for oblast, *call for callsign");
+  app.forms.get(18, 34, LOOKUP, "@!", {}, "LOOKUP");
+  app.host.keyboard.clear();
+  app.forms.setCursor(true);
+  app.forms.read();
+  app.forms.setCursor(false);
+  app.forms.setMessages(true, 21, true);
+  return LOOKUP.text();
+}
+
+void runChoice(App& app, int choice) {
+  switch (choice) {
+    case 1: {
+      std::string lookup = readLookup(app);
+      if (!store::trim(lookup).empty()) notAvailable(app, "QuickCheck");
+      break;
+    }
+    case 2: notAvailable(app, "Edit QSOs"); break;
+    case 3: notAvailable(app, "QSL Functions"); break;
+    case 4: notAvailable(app, "DXCC Functions"); break;
+    case 5: notAvailable(app, "Zone Functions"); break;
+    case 6: notAvailable(app, "Oblast Functions"); break;
+    case 7: notAvailable(app, "Utilities"); break;
+    default: WARNING(app, "Invalid choice!", 2); break;
+  }
+}
+
+}  // namespace
+
+void notAvailable(App& app, const std::string& what) {
+  WARNING(app, what + " is not available in this version of TALVO.", 2);
+}
+
+void mainMenu(App& app) {
+  forms::InProcedure in(app.forms, "TALVO");
+  try {
+    for (;;) {
+      app.forms.clear();
+      app.forms.say(1, 0, CENTER("TALVO Main Menu"));
+      app.host.keyboard.clear();
+      app.MENUCHOICE = app.forms.menu(kMainMenu, app.MENUCHOICE);
+      if (app.MINIFILES && app.MENUCHOICE != 1) app.ws.deleteFile(app.files.XQSOSPCL);
+      if (app.MENUCHOICE == 8) break;
+      runChoice(app, app.MENUCHOICE);
+    }
+  } catch (const Abandon&) {
+    // An abandon no inner block caught ends the menu; the program then leaves normally.
+  }
+}
+
+}  // namespace talvo

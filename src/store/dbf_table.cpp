@@ -1,0 +1,457 @@
+#include "store/dbf_table.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "store/faults.h"
+
+namespace talvo::store {
+namespace {
+
+constexpr unsigned char kVersion = 0x03;
+constexpr char kTerminator = 0x0D;
+constexpr char kEndOfFile = 0x1A;
+
+std::uint32_t getLe32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t getLe16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+void putLe32(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void putLe16(unsigned char* p, std::uint16_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+Date hostToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+void validateDefinition(const FieldDef& f, const std::string& dosName) {
+  auto bad = [&](const std::string& why) { throw DatabaseFault(dosName, "field " + f.name + ": " + why); };
+  if (f.name.empty() || f.name.size() > 10) bad("name must have 1 to 10 characters");
+  if (!std::isalpha(static_cast<unsigned char>(f.name[0]))) bad("name must begin with a letter");
+  for (char c : f.name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') bad("name has an invalid character");
+  switch (f.type) {
+    case FieldType::Character:
+      if (f.width < 1 || f.width > 254) bad("width out of range");
+      break;
+    case FieldType::Numeric:
+      if (f.width < 1 || f.width > 19 || f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2))
+        bad("width or decimals out of range");
+      break;
+    case FieldType::Date:
+      if (f.width != 8) bad("a date field is 8 wide");
+      break;
+    case FieldType::Logical:
+      if (f.width != 1) bad("a logical field is 1 wide");
+      break;
+  }
+}
+
+}  // namespace
+
+double roundHalfAway(double value, int decimals) {
+  double scale = std::pow(10.0, decimals);
+  double scaled = std::fabs(value) * scale;
+  // A stored 14.195 is 14.19499999... in binary; a tolerance of a few units in the last
+  // place keeps halves rounding up as they do on paper.
+  double rounded = std::floor(scaled + 0.5 + scaled * 1e-12);
+  double result = rounded / scale;
+  return value < 0 ? -result : result;
+}
+
+std::optional<std::string> formatNumber(double value, int width, int decimals) {
+  double r = roundHalfAway(value, decimals);
+  if (r == 0) r = 0;  // no "-0"
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, r);
+  if (n < 0 || n > width) return std::nullopt;
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+DbfTable::DbfTable(File file, bool readOnly) : file_(std::move(file)), readOnly_(readOnly) {}
+
+DbfTable::~DbfTable() { unmap(); }
+
+void DbfTable::damaged(const std::string& what) const { throw DatabaseFault(file_.dosName(), what); }
+
+std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, std::string dosName, FileEnv env,
+                                         bool readOnly) {
+  File file(path, readOnly ? File::Mode::Read : File::Mode::ReadWrite, std::move(dosName), env);
+  std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), readOnly));
+  table->env_ = env;
+  table->readHeader();
+  return table;
+}
+
+void DbfTable::readHeader() {
+  std::uint64_t size = file_.size();
+  unsigned char head[32];
+  if (size < 32 || file_.readAt(0, head, 32) != 32) damaged("truncated header");
+  if ((head[0] & 0x07) != 0x03) damaged("not a dBASE III table");
+  std::uint32_t count = getLe32(head + 4);
+  headerLength_ = getLe16(head + 8);
+  recordLength_ = getLe16(head + 10);
+  if (headerLength_ < 32 + 32 + 1 || static_cast<std::uint64_t>(headerLength_) > size) damaged("bad header length");
+  if (recordLength_ < 2) damaged("bad record length");
+  if (head[2] >= 1 && head[2] <= 12 && head[3] >= 1 && head[3] <= 31 &&
+      Date::valid(1900 + head[1], head[2], head[3]))
+    lastUpdate_ = Date::fromYmd(1900 + head[1], head[2], head[3]);
+
+  std::string descriptors(static_cast<std::size_t>(headerLength_ - 32), '\0');
+  if (file_.readAt(32, descriptors.data(), descriptors.size()) != descriptors.size()) damaged("truncated header");
+  int offset = 1;
+  std::size_t pos = 0;
+  for (;;) {
+    if (pos >= descriptors.size()) damaged("field descriptors not terminated");
+    if (descriptors[pos] == kTerminator) break;
+    if (pos + 32 > descriptors.size()) damaged("truncated field descriptor");
+    const auto* d = reinterpret_cast<const unsigned char*>(descriptors.data() + pos);
+    FieldDef f;
+    std::size_t nameLength = 0;
+    while (nameLength < 11 && d[nameLength] != 0) ++nameLength;
+    f.name = upper(std::string_view(reinterpret_cast<const char*>(d), std::min<std::size_t>(nameLength, 10)));
+    if (f.name.empty()) damaged("field without a name");
+    char type = static_cast<char>(std::toupper(d[11]));
+    f.width = d[16];
+    f.decimals = d[17];
+    switch (type) {
+      case 'C':
+        // Clipper and FoxPro keep the high byte of a long character width in the decimals byte.
+        f.type = FieldType::Character;
+        f.width += f.decimals * 256;
+        f.decimals = 0;
+        break;
+      case 'M':  // a memo's block number: read as text, never interpreted
+        f.type = FieldType::Character;
+        f.decimals = 0;
+        break;
+      case 'N':
+      case 'F':
+        f.type = FieldType::Numeric;
+        break;
+      case 'D':
+        f.type = FieldType::Date;
+        break;
+      case 'L':
+        f.type = FieldType::Logical;
+        break;
+      default:
+        damaged("field " + f.name + " has unknown type");
+    }
+    if (f.width < 1) damaged("field " + f.name + " has no width");
+    f.offset = offset;
+    offset += f.width;
+    fields_.push_back(std::move(f));
+    pos += 32;
+  }
+  if (fields_.empty()) damaged("table without fields");
+  if (offset != recordLength_) damaged("record length does not match the fields");
+
+  // The record count against the file length. The count is what was committed; a complete
+  // record beyond it is an append that was cut off before its count was written (the record
+  // is always written first), so it is taken in rather than written over. A count claiming
+  // more records than the file holds means the file was cut short: that is damage.
+  std::uint64_t available = (size - headerLength_) / recordLength_;
+  if (count > available) damaged("table is shorter than its record count");
+  count_ = count;
+  while (count_ < available) {
+    char flag = 0;
+    file_.readAt(recordOffset(count_ + 1), &flag, 1);
+    if (flag != ' ' && flag != '*') break;
+    ++count_;
+  }
+
+  blank_.assign(static_cast<std::size_t>(recordLength_), ' ');
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (const FieldDef& f : fields_) {
+    std::string d = f.name + '/' + static_cast<char>(f.type) + std::to_string(f.width) + '.' +
+                    std::to_string(f.decimals) + ';';
+    for (char c : d) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  }
+  layoutId_ = h;
+}
+
+std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, std::string dosName,
+                                           std::vector<FieldDef> fields, FileEnv env) {
+  if (fields.empty() || fields.size() > 128) throw DatabaseFault(dosName, "a table needs 1 to 128 fields");
+  int recordLength = 1;
+  for (auto& f : fields) {
+    f.name = upper(f.name);
+    validateDefinition(f, dosName);
+    recordLength += f.width;
+  }
+  std::size_t headerLength = 32 + 32 * fields.size() + 2;
+  std::string header(headerLength + 1, '\0');
+  auto* h = reinterpret_cast<unsigned char*>(header.data());
+  Date today = env.today ? env.today() : hostToday();
+  if (today.empty()) today = hostToday();
+  h[0] = kVersion;
+  h[1] = static_cast<unsigned char>(today.year() - 1900);
+  h[2] = static_cast<unsigned char>(today.month());
+  h[3] = static_cast<unsigned char>(today.day());
+  putLe32(h + 4, 0);
+  putLe16(h + 8, static_cast<std::uint16_t>(headerLength));
+  putLe16(h + 10, static_cast<std::uint16_t>(recordLength));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    unsigned char* d = h + 32 + 32 * i;
+    std::memcpy(d, fields[i].name.data(), fields[i].name.size());
+    d[11] = static_cast<unsigned char>(fields[i].type);
+    d[16] = static_cast<unsigned char>(fields[i].width);
+    d[17] = static_cast<unsigned char>(fields[i].decimals);
+  }
+  header[headerLength - 2] = kTerminator;
+  header[headerLength - 1] = '\0';
+  header[headerLength] = kEndOfFile;
+
+  std::filesystem::path tmp = siblingTempPath(path);
+  {
+    File out(tmp, File::Mode::Create, dosName, env);
+    try {
+      out.writeAt(0, header.data(), header.size());
+    } catch (...) {
+      out.close();
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+      throw;
+    }
+  }
+  try {
+    renameFile(tmp, path, dosName, env);
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+    throw;
+  }
+  return open(path, std::move(dosName), env);
+}
+
+int DbfTable::fieldIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (sameName(fields_[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+void DbfTable::unmap() const {
+  if (map_) ::munmap(const_cast<char*>(map_), mapLength_);
+  map_ = nullptr;
+  mapLength_ = 0;
+}
+
+void DbfTable::mapFile() const {
+  unmap();
+  std::uint64_t size = file_.size();
+  if (size == 0) return;
+  // Reserve room beyond the end so appends seldom need a new mapping; pages past the end
+  // of the file are never touched because no record lies there.
+  std::size_t length = static_cast<std::size_t>(size + std::max<std::uint64_t>(size / 4, 1u << 20));
+  void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file_.fd(), 0);
+  if (p == MAP_FAILED) {
+    mapFailed_ = true;
+    return;
+  }
+  map_ = static_cast<const char*>(p);
+  mapLength_ = length;
+}
+
+const char* DbfTable::record(std::uint32_t recno) const {
+  if (recno < 1 || recno > count_) return blank_.data();
+  std::uint64_t offset = recordOffset(recno);
+  if (!mapFailed_ && offset + recordLength_ > mapLength_) mapFile();
+  if (map_ && offset + recordLength_ <= mapLength_) return map_ + offset;
+  readBuffer_.resize(static_cast<std::size_t>(recordLength_));
+  if (file_.readAt(offset, readBuffer_.data(), readBuffer_.size()) != readBuffer_.size())
+    damaged("record " + std::to_string(recno) + " cannot be read");
+  return readBuffer_.data();
+}
+
+double DbfTable::number(const char* record, int field) const {
+  std::string_view t = trim(text(record, field));
+  if (t.empty()) return 0.0;
+  if (t.front() == '+') t.remove_prefix(1);
+  double v = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || end != t.data() + t.size()) {
+    if (t == "-" || t == ".") return 0.0;
+    damaged("field " + fields_[field].name + " holds \"" + std::string(t) + "\", not a number");
+  }
+  return v;
+}
+
+Value DbfTable::value(const char* record, int field) const {
+  const FieldDef& f = fields_[field];
+  std::string_view t = text(record, field);
+  switch (f.type) {
+    case FieldType::Character:
+      return Value(std::string(t));
+    case FieldType::Numeric:
+      return Value(number(record, field));
+    case FieldType::Date: {
+      if (t == "00000000") return Value(Date());
+      auto d = Date::fromDtos(t);
+      if (!d) damaged("field " + f.name + " holds \"" + std::string(t) + "\", not a date");
+      return Value(*d);
+    }
+    case FieldType::Logical:
+      switch (t[0]) {
+        case 'T': case 't': case 'Y': case 'y':
+          return Value(true);
+        case 'F': case 'f': case 'N': case 'n': case ' ': case '?':
+          return Value(false);
+        default:
+          damaged("field " + f.name + " holds \"" + std::string(t) + "\", not a logical value");
+      }
+  }
+  return Value();
+}
+
+std::string DbfTable::encode(int field, const Value& value) const {
+  const FieldDef& f = fields_[field];
+  auto mismatch = [&]() -> std::string {
+    throw ExpressionFault(f.name, "data type mismatch replacing field " + f.name);
+  };
+  switch (f.type) {
+    case FieldType::Character: {
+      if (!value.isText()) return mismatch();
+      std::string out = value.text().substr(0, static_cast<std::size_t>(f.width));
+      out.resize(static_cast<std::size_t>(f.width), ' ');
+      return out;
+    }
+    case FieldType::Numeric: {
+      if (!value.isNumber()) return mismatch();
+      auto text = formatNumber(value.number(), f.width, f.decimals);
+      // dBASE would store asterisks and lose the number; refusing keeps the record sound.
+      if (!text) throw ExpressionFault(f.name, "numeric overflow: " + std::to_string(value.number()) +
+                                                   " does not fit field " + f.name);
+      return *text;
+    }
+    case FieldType::Date:
+      if (!value.isDate()) return mismatch();
+      return value.date().dtos();
+    case FieldType::Logical:
+      if (!value.isLogical()) return mismatch();
+      return value.logical() ? "T" : "F";
+  }
+  return {};
+}
+
+void DbfTable::guardWritable() const {
+  if (readOnly_) throw OpenFault(file_.dosName(), EACCES, "opened read-only:");
+  if (broken_) throw WriteFault(file_.dosName(), EIO, "an earlier write failed on");
+}
+
+void DbfTable::stampHeader(bool withCount) {
+  Date today = env_.today ? env_.today() : hostToday();
+  if (today.empty()) today = hostToday();
+  unsigned char h[7];
+  h[0] = static_cast<unsigned char>(today.year() - 1900);
+  h[1] = static_cast<unsigned char>(today.month());
+  h[2] = static_cast<unsigned char>(today.day());
+  putLe32(h + 3, count_);
+  file_.writeAt(1, h, withCount ? 7 : 3);
+  lastUpdate_ = today;
+  dateStamped_ = true;
+}
+
+std::uint32_t DbfTable::appendBlank() {
+  std::string raw = blank_;
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].type == FieldType::Logical) raw[static_cast<std::size_t>(fields_[i].offset)] = 'F';
+  return appendRecord(raw);
+}
+
+std::uint32_t DbfTable::appendRecord(std::string_view raw) {
+  guardWritable();
+  std::string buffer(raw.substr(0, static_cast<std::size_t>(recordLength_)));
+  buffer.resize(static_cast<std::size_t>(recordLength_), ' ');
+  if (buffer[0] != '*') buffer[0] = ' ';
+  buffer.push_back(kEndOfFile);
+  try {
+    // The record first, the count after: a crash in between never loses a counted record.
+    file_.writeAt(recordOffset(count_ + 1), buffer.data(), buffer.size());
+    ++count_;
+    stampHeader(true);
+  } catch (const WriteFault&) {
+    broken_ = true;
+    throw;
+  }
+  return count_;
+}
+
+void DbfTable::appendRecords(std::string_view raw, std::uint32_t n) {
+  guardWritable();
+  if (n == 0) return;
+  std::string buffer(raw.substr(0, static_cast<std::size_t>(n) * recordLength_));
+  buffer.push_back(kEndOfFile);
+  try {
+    file_.writeAt(recordOffset(count_ + 1), buffer.data(), buffer.size());
+    count_ += n;
+    stampHeader(true);
+  } catch (const WriteFault&) {
+    broken_ = true;
+    throw;
+  }
+}
+
+void DbfTable::writeFieldRaw(std::uint32_t recno, int field, std::string_view bytes) {
+  guardWritable();
+  if (recno < 1 || recno > count_) throw DatabaseFault(file_.dosName(), "no record " + std::to_string(recno));
+  const FieldDef& f = fields_[field];
+  std::string data(bytes.substr(0, static_cast<std::size_t>(f.width)));
+  data.resize(static_cast<std::size_t>(f.width), ' ');
+  try {
+    file_.writeAt(recordOffset(recno) + f.offset, data.data(), data.size());
+    if (!dateStamped_) stampHeader(false);
+  } catch (const WriteFault&) {
+    broken_ = true;
+    throw;
+  }
+}
+
+void DbfTable::writeField(std::uint32_t recno, int field, const Value& value) {
+  writeFieldRaw(recno, field, encode(field, value));
+}
+
+void DbfTable::setDeleted(std::uint32_t recno, bool deleted) {
+  guardWritable();
+  if (recno < 1 || recno > count_) throw DatabaseFault(file_.dosName(), "no record " + std::to_string(recno));
+  char flag = deleted ? '*' : ' ';
+  try {
+    file_.writeAt(recordOffset(recno), &flag, 1);
+    if (!dateStamped_) stampHeader(false);
+  } catch (const WriteFault&) {
+    broken_ = true;
+    throw;
+  }
+}
+
+DbfTable::Fingerprint DbfTable::fingerprint() const {
+  return Fingerprint{count_, file_.size(), file_.modifiedNs()};
+}
+
+}  // namespace talvo::store

@@ -1,0 +1,141 @@
+// One dBASE III table file (.DBF), exactly as published: a 32-byte header (version 0x03,
+// last-update date, record count, header and record lengths), 32-byte field descriptors,
+// 0x0D and one 0x00 byte, then fixed-length records each led by its deletion flag
+// (' ' or '*'), and 0x1A after the last record. Field names are upper case on disk and
+// found case-insensitively.
+//
+// Reading goes through a read-only memory map of the file (a copy by pread when mapping is
+// not possible); writing goes through File, so every write can be fault-injected. An append
+// writes the record (and the end-of-file byte) before the record count in the header: a crash
+// between the two leaves a complete record beyond the count, which the next open takes in.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/file_io.h"
+#include "store/value.h"
+
+namespace talvo::store {
+
+enum class FieldType : char { Character = 'C', Numeric = 'N', Date = 'D', Logical = 'L' };
+
+struct FieldDef {
+  std::string name;  // upper case once part of a table
+  FieldType type = FieldType::Character;
+  int width = 1;
+  int decimals = 0;
+  int offset = 0;  // position in the record, counted from the deletion flag (so >= 1)
+
+  static FieldDef character(std::string name, int width) { return {std::move(name), FieldType::Character, width, 0}; }
+  static FieldDef numeric(std::string name, int width, int decimals = 0) {
+    return {std::move(name), FieldType::Numeric, width, decimals};
+  }
+  static FieldDef date(std::string name) { return {std::move(name), FieldType::Date, 8, 0}; }
+  static FieldDef logical(std::string name) { return {std::move(name), FieldType::Logical, 1, 0}; }
+  friend bool operator==(const FieldDef& a, const FieldDef& b) {
+    return a.name == b.name && a.type == b.type && a.width == b.width && a.decimals == b.decimals;
+  }
+};
+
+// A number as a dBASE N field or STR() writes it: rounded half away from zero to `decimals`
+// places and right-aligned in `width`; nullopt when it does not fit.
+std::optional<std::string> formatNumber(double value, int width, int decimals);
+// Rounds half away from zero, tolerant of binary representation (14.195 to 2 places is 14.2).
+double roundHalfAway(double value, int decimals);
+
+class DbfTable {
+ public:
+  // What an index remembers of the table it was built for.
+  struct Fingerprint {
+    std::uint32_t records = 0;
+    std::uint64_t fileSize = 0;
+    std::int64_t modifiedNs = 0;
+    friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
+  };
+
+  // Throws OpenFault when the file cannot be opened, DatabaseFault when it is not a sound table.
+  static std::unique_ptr<DbfTable> open(const std::filesystem::path& path, std::string dosName, FileEnv env,
+                                        bool readOnly = false);
+  // Creates (or replaces, through a temporary file and a rename) an empty table.
+  static std::unique_ptr<DbfTable> create(const std::filesystem::path& path, std::string dosName,
+                                          std::vector<FieldDef> fields, FileEnv env);
+  ~DbfTable();
+  DbfTable(const DbfTable&) = delete;
+  DbfTable& operator=(const DbfTable&) = delete;
+
+  const std::string& dosName() const { return file_.dosName(); }
+  const std::filesystem::path& path() const { return file_.path(); }
+  const std::vector<FieldDef>& fields() const { return fields_; }
+  int fieldIndex(std::string_view name) const;  // -1 when the table has no such field
+  std::uint32_t recordCount() const { return count_; }
+  int recordLength() const { return recordLength_; }
+  int headerLength() const { return headerLength_; }
+  Date lastUpdate() const { return lastUpdate_; }
+  // A hash of the field layout: equal for tables whose fields are named and typed alike, so
+  // a compiled expression can keep the field positions it found for it.
+  std::uint64_t layoutId() const { return layoutId_; }
+
+  // The raw bytes of record recno (1..recordCount()), deletion flag first. The pointer stays
+  // valid until the next append to this table.
+  const char* record(std::uint32_t recno) const;
+  // A record of blanks: what fields read as at end of table.
+  const char* blankRecord() const { return blank_.data(); }
+
+  static bool isDeleted(const char* record) { return record[0] == '*'; }
+  std::string_view text(const char* record, int field) const {
+    const FieldDef& f = fields_[field];
+    return std::string_view(record + f.offset, static_cast<std::size_t>(f.width));
+  }
+  Value value(const char* record, int field) const;
+  double number(const char* record, int field) const;  // an N field without building a Value
+  // The bytes a value takes in a field; throws ExpressionFault for a value of another type
+  // or a number too wide for the field.
+  std::string encode(int field, const Value& value) const;
+
+  std::uint32_t appendBlank();
+  std::uint32_t appendRecord(std::string_view raw);  // raw: recordLength() bytes
+  // Many records at once (n records back to back), the count written once after them.
+  void appendRecords(std::string_view raw, std::uint32_t n);
+  void writeField(std::uint32_t recno, int field, const Value& value);
+  void writeFieldRaw(std::uint32_t recno, int field, std::string_view bytes);
+  void setDeleted(std::uint32_t recno, bool deleted);
+
+  Fingerprint fingerprint() const;
+
+ private:
+  DbfTable(File file, bool readOnly);
+  void readHeader();
+  void mapFile() const;
+  void unmap() const;
+  void stampHeader(bool withCount);
+  void guardWritable() const;
+  std::uint64_t recordOffset(std::uint32_t recno) const {
+    return static_cast<std::uint64_t>(headerLength_) + static_cast<std::uint64_t>(recno - 1) * recordLength_;
+  }
+  [[noreturn]] void damaged(const std::string& what) const;
+
+  File file_;
+  FileEnv env_;
+  bool readOnly_ = false;
+  bool broken_ = false;  // a write failed: refuse further writes rather than compound the damage
+  std::vector<FieldDef> fields_;
+  int headerLength_ = 0;
+  int recordLength_ = 0;
+  std::uint32_t count_ = 0;
+  std::uint64_t layoutId_ = 0;
+  Date lastUpdate_;
+  bool dateStamped_ = false;
+  std::string blank_;
+  mutable const char* map_ = nullptr;
+  mutable std::size_t mapLength_ = 0;
+  mutable bool mapFailed_ = false;
+  mutable std::string readBuffer_;
+};
+
+}  // namespace talvo::store

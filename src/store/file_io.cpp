@@ -1,0 +1,132 @@
+#include "store/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "store/faults.h"
+
+namespace talvo::store {
+
+std::size_t FaultInjector::admit(std::size_t size) {
+  ++writes_;
+  if (tripped_) return 0;
+  if (failAt_ >= 0 && writes_ >= failAt_) {
+    tripped_ = true;
+    return 0;
+  }
+  if (hasByteLimit_ && bytesWritten_ + size > byteLimit_) {
+    std::size_t allowed = static_cast<std::size_t>(byteLimit_ - bytesWritten_);
+    bytesWritten_ = byteLimit_;
+    tripped_ = true;
+    return allowed;
+  }
+  bytesWritten_ += size;
+  return size;
+}
+
+File::File(const std::filesystem::path& path, Mode mode, std::string dosName, FileEnv env)
+    : path_(path), dosName_(std::move(dosName)), env_(env) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::Read: flags |= O_RDONLY; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  fd_ = ::open(path.c_str(), flags, 0644);
+  if (fd_ < 0) throw OpenFault(dosName_, errno, mode == Mode::Create ? "cannot create" : "cannot open");
+}
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), dosName_(std::move(other.dosName_)), env_(other.env_) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    dosName_ = std::move(other.dosName_);
+    env_ = other.env_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void File::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::size_t File::readAt(std::uint64_t offset, void* buffer, std::size_t size) const {
+  std::size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < size) {
+    ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw OpenFault(dosName_, errno, "cannot read");
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+void File::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
+  std::size_t allowed = env_.faults ? env_.faults->admit(size) : size;
+  const auto* in = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < allowed) {
+    ssize_t n = ::pwrite(fd_, in + done, allowed - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw WriteFault(dosName_, errno, "cannot write");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (allowed < size) throw WriteFault(dosName_, ENOSPC, "cannot write");
+}
+
+void File::truncate(std::uint64_t size) {
+  if (env_.faults && env_.faults->admit(0) == 0 && env_.faults->tripped())
+    throw WriteFault(dosName_, ENOSPC, "cannot write");
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw WriteFault(dosName_, errno, "cannot write");
+}
+
+std::uint64_t File::size() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw OpenFault(dosName_, errno, "cannot read");
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::int64_t File::modifiedNs() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw OpenFault(dosName_, errno, "cannot read");
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+void File::sync() {
+  if (fd_ >= 0) ::fsync(fd_);
+}
+
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                const std::string& dosName, FileEnv env) {
+  if (env.faults && env.faults->admit(0) == 0 && env.faults->tripped())
+    throw WriteFault(dosName, EIO, "cannot rename");
+  if (::rename(from.c_str(), to.c_str()) != 0) throw OpenFault(dosName, errno, "cannot rename");
+}
+
+std::filesystem::path siblingTempPath(const std::filesystem::path& path) {
+  std::filesystem::path tmp = path;
+  tmp += ".~tmp";
+  return tmp;
+}
+
+}  // namespace talvo::store

@@ -1,0 +1,92 @@
+// The store's one door to the file system: open, positioned read and write, truncate, rename,
+// remove. Every write passes a FaultInjector when one is attached, so tests can make the Nth
+// write fail or let a write stop after N bytes (as a full disk or a crash would) and then check
+// that nothing already saved was lost.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "store/date.h"
+
+namespace talvo::store {
+
+// Counts writes and trips once a limit is reached. After tripping every later write fails
+// too, as on a disk that has died, until reset().
+class FaultInjector {
+ public:
+  // The nth write from now (1 = the very next one) fails without writing anything.
+  void failAtWrite(long n) { failAt_ = writes_ + n; }
+  // Writes go through until `bytes` more bytes have been written; the write crossing that
+  // limit writes only the bytes up to it and then fails.
+  void stopAfterBytes(std::uint64_t bytes) { byteLimit_ = bytesWritten_ + bytes; hasByteLimit_ = true; }
+  void reset() { failAt_ = -1; hasByteLimit_ = false; tripped_ = false; }
+
+  bool tripped() const { return tripped_; }
+  long writes() const { return writes_; }
+
+  // How many of `size` bytes the write may put on disk; sets tripped() when it is cut short.
+  std::size_t admit(std::size_t size);
+
+ private:
+  long writes_ = 0;
+  long failAt_ = -1;
+  std::uint64_t bytesWritten_ = 0;
+  std::uint64_t byteLimit_ = 0;
+  bool hasByteLimit_ = false;
+  bool tripped_ = false;
+};
+
+// Where the store's files live and how they are written: shared by tables, indexes and
+// settings files of one workspace.
+struct FileEnv {
+  FaultInjector* faults = nullptr;
+  std::function<Date()> today;  // stamps the last-update date of tables; host date when empty
+};
+
+// An open file (RAII over a descriptor). Failures throw OpenFault / WriteFault naming the
+// DOS file name the program knows the file by.
+class File {
+ public:
+  enum class Mode { Read, ReadWrite, Create };  // Create truncates or creates
+
+  File() = default;
+  File(const std::filesystem::path& path, Mode mode, std::string dosName, FileEnv env);
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& dosName() const { return dosName_; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // Reads up to size bytes; returns how many were read (fewer only at end of file).
+  std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t size) const;
+  void writeAt(std::uint64_t offset, const void* data, std::size_t size);
+  void truncate(std::uint64_t size);
+  std::uint64_t size() const;
+  std::int64_t modifiedNs() const;
+  void sync();
+  void close();
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path path_;
+  std::string dosName_;
+  FileEnv env_;
+};
+
+// Renames through the injector (a rename counts as one write) and reports failures as OpenFault.
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                const std::string& dosName, FileEnv env);
+
+// A temporary name beside `path` (same folder, so a rename over `path` is atomic).
+std::filesystem::path siblingTempPath(const std::filesystem::path& path);
+
+}  // namespace talvo::store

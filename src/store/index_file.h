@@ -1,0 +1,159 @@
+// An index file: one key expression over one table, kept as a B+tree of fixed-size pages on
+// disk. This is the program's own format (index files are never shipped and can always be
+// rebuilt from their table).
+//
+// Why a B+tree on disk: seek, skip, append and replace must cost O(log n), appending a QSO
+// with five indexes open must not rewrite index files, and a log of a million contacts with
+// five indexes open must fit in little memory. A page tree does all three: an insert touches
+// one leaf (and, rarely, the pages above it), pages are cached a bounded number at a time, and
+// the tree is written back lazily.
+//
+// Layout (pages of 4096 bytes, numbers little-endian):
+//   page 0  header: "TALVOIDX", version, page size, key length, key type (C N D L), unique
+//           flag, clean flag, root page, page count, entry count, first leaf, the table's
+//           fingerprint (record count, file size, modification time), the key expression
+//           text, and a checksum of the header.
+//   pages   leaves and inner pages, each with a 16-byte page head (type, entry count, next
+//           and previous leaf, checksum) followed by entries. A leaf entry is the key bytes
+//           followed by the record number big-endian, so one memcmp orders entries by key and
+//           then by record number (equal keys in record order). An inner entry adds the child
+//           page number; entry i leads to the keys from its own up to entry i+1's.
+//
+// Trust: the header is marked not clean before the first change is written and clean again
+// only after all changed pages are on disk together with the fingerprint of the table at
+// that moment. On open the header, every page checksum, every page's order and the entry
+// count are verified and the fingerprint is compared with the table; any doubt (a crash
+// while open, a table changed by another program, a damaged file) means the caller rebuilds
+// the index. Deleting entries leaves pages under-full (a rebuild compacts them).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "store/dbf_table.h"
+#include "store/file_io.h"
+
+namespace talvo::store {
+
+enum class KeyType : char { Character = 'C', Numeric = 'N', Date = 'D', Logical = 'L' };
+
+class IndexFile {
+ public:
+  static constexpr int kPageSize = 4096;
+  static constexpr int kMaxKeyLength = 240;
+
+  struct Definition {
+    std::string expression;
+    KeyType keyType = KeyType::Character;
+    int keyLength = 0;
+    bool unique = false;
+  };
+
+  // A position in key order. It stays usable only while the index is unchanged; after a
+  // change the caller finds its entry again (see generation()).
+  struct Cursor {
+    std::uint32_t page = 0;
+    int slot = 0;
+    std::uint64_t generation = 0;
+  };
+
+  // Opens an index file if it can be trusted for a table in state `table`; nullopt with the
+  // reason in *why when it cannot (the caller then rebuilds it). Throws OpenFault only when
+  // the file cannot be opened at all.
+  // When the header itself is sound, *header receives its definition even if the index is
+  // refused, so the caller can rebuild it with the same key.
+  static std::unique_ptr<IndexFile> open(const std::filesystem::path& path, std::string dosName, FileEnv env,
+                                         const DbfTable::Fingerprint& table, std::string* why = nullptr,
+                                         std::optional<Definition>* header = nullptr);
+  // Writes a new index file from unsorted entries (keyLength key bytes followed by the record
+  // number big-endian, back to back) and opens it. With a unique definition only the first
+  // record of each key value is kept.
+  static std::unique_ptr<IndexFile> build(const std::filesystem::path& path, std::string dosName, FileEnv env,
+                                          const Definition& definition, std::string entries,
+                                          const DbfTable::Fingerprint& table);
+  ~IndexFile();
+  IndexFile(const IndexFile&) = delete;
+  IndexFile& operator=(const IndexFile&) = delete;
+
+  const Definition& definition() const { return definition_; }
+  const std::string& dosName() const { return file_.dosName(); }
+  const std::filesystem::path& path() const { return file_.path(); }
+  std::uint64_t entryCount() const { return entryCount_; }
+  std::uint64_t generation() const { return generation_; }
+  int entrySize() const { return definition_.keyLength + 4; }
+
+  // Navigation; each returns false when there is no such entry (end or beginning of index).
+  bool first(Cursor& c);
+  bool last(Cursor& c);
+  bool next(Cursor& c);
+  bool prev(Cursor& c);
+  // The first entry whose key is not below `key` (a shorter key compares as its prefix).
+  bool lowerBound(std::string_view key, Cursor& c);
+  // The entry of this exact key and record number.
+  bool find(std::string_view key, std::uint32_t recno, Cursor& c);
+  // The first entry not below (key, recno).
+  bool lowerBoundEntry(std::string_view key, std::uint32_t recno, Cursor& c);
+  bool current(const Cursor& c) const { return c.generation == generation_; }
+
+  std::string_view key(const Cursor& c);
+  std::uint32_t recno(const Cursor& c);
+
+  // Keys are given as exactly keyLength bytes.
+  void insert(std::string_view key, std::uint32_t recno);
+  bool erase(std::string_view key, std::uint32_t recno);
+  // Does any entry have this key (unique indexes)? Returns its record number.
+  std::optional<std::uint32_t> findKey(std::string_view key);
+
+  // Writes every changed page and marks the file clean for the table in state `table`.
+  void flush(const DbfTable::Fingerprint& table);
+  void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
+
+ private:
+  struct Frame {
+    std::unique_ptr<unsigned char[]> data;
+    bool dirty = false;
+    std::list<std::uint32_t>::iterator lru;
+  };
+
+  IndexFile(File file, FileEnv env);
+  bool readHeaderAndVerify(const DbfTable::Fingerprint& table, std::string* why,
+                           std::optional<Definition>* header);
+  void writeHeader(bool clean, const DbfTable::Fingerprint& table);
+  unsigned char* page(std::uint32_t number);
+  unsigned char* allocate(unsigned char type, std::uint32_t& number);
+  void touch(std::uint32_t number);
+  void markDirty(std::uint32_t number);
+  void trimCache();
+  void writePage(std::uint32_t number, unsigned char* data);
+  void beginChange();
+  std::uint32_t descend(const unsigned char* target, std::vector<std::pair<std::uint32_t, int>>* path);
+  void insertIntoParent(std::vector<std::pair<std::uint32_t, int>>& path, const unsigned char* separator,
+                        std::uint32_t child);
+  int leafLowerBound(const unsigned char* leaf, const unsigned char* target) const;
+  bool settle(Cursor& c);  // move a cursor off the end of a leaf onto the next entry
+  std::string makeTarget(std::string_view key, std::uint32_t recno) const;
+
+  File file_;
+  FileEnv env_;
+  Definition definition_;
+  std::uint32_t root_ = 0;
+  std::uint32_t pageCount_ = 0;
+  std::uint32_t firstLeaf_ = 0;
+  std::uint64_t entryCount_ = 0;
+  std::uint64_t generation_ = 1;
+  bool clean_ = true;
+  int leafCapacity_ = 0;
+  int innerCapacity_ = 0;
+  std::size_t cacheLimit_ = 1024;
+  std::unordered_map<std::uint32_t, Frame> cache_;
+  std::list<std::uint32_t> lru_;
+};
+
+}  // namespace talvo::store

@@ -1,0 +1,232 @@
+// Work areas 1 to 9, each with at most one open table, its index files, a current record, an
+// optional filter and an optional relation: the record store every part of the program uses.
+//
+// Every file name given here is a DOS name ("B:HAMQSO.DBF"); it is resolved to a host path
+// through platform::Drives.
+//
+// Positioning follows dBASE: moves follow the controlling index (order 0 = record order) and
+// pass over records that fail the filter; at end of table recno() is lastRec() + 1 and every
+// field reads blank; a seek is soft (FOUND() tells whether the key matched; without a match
+// the table stands on the next greater key, or at end of table). Records marked deleted stay
+// visible until pack().
+//
+// Changes keep every open index of the table current at once (an index that is not open is
+// not touched). Index pages are written back lazily; flush() (and closing) writes them and
+// marks the index files clean. After a crash an index file is found not clean and rebuilt.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/drives.h"
+#include "store/dbf_table.h"
+#include "store/expression.h"
+#include "store/file_io.h"
+#include "store/index_file.h"
+#include "store/memory_variables.h"
+#include "store/value.h"
+
+namespace talvo::store {
+
+class Workspace : private AreaResolver {
+ public:
+  static constexpr int kAreas = 9;
+
+  explicit Workspace(platform::Drives& drives, FaultInjector* faults = nullptr);
+  ~Workspace() override;
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  // ---- what expressions may consult ----
+  void setVariables(const VariableSource* variables) { services_.variables = variables; }
+  void setFunctions(const FunctionRegistry* functions) { functions_ = functions; }
+  void setDateFormat(DateFormat format) { services_.dateFormat = format; }
+  DateFormat dateFormat() const { return services_.dateFormat; }
+  void setToday(std::function<Date()> today);  // DATE() and the tables' last-update dates
+
+  // ---- work areas ----
+  void select(int area);                 // 1..9
+  void select(std::string_view alias);   // UndefinedFault when no area has it
+  int selected() const { return current_; }
+  int areaOf(std::string_view alias) const;  // 0 when none
+  // Opens a table in the selected area (closing what was open there). The alias defaults to
+  // the file's base name.
+  void use(std::string_view dosName, std::string_view alias = "");
+  void closeArea();
+  void closeAll();
+  bool isOpen() const;
+  const std::string& alias() const;
+  const DbfTable& table() const;
+  std::vector<FieldDef> structure() const;
+
+  // ---- index files ----
+  // Opens index files on the selected table in this order (the first controls) in place of
+  // those open; a stale or damaged file is rebuilt from its own key expression. Goes to the
+  // first record. fallbackKeys[i], when given, rebuilds the ith file if even its header is
+  // unreadable (otherwise that is a DatabaseFault).
+  void openIndexes(const std::vector<std::string>& dosNames, const std::vector<std::string>& fallbackKeys = {});
+  void closeIndexes();
+  void setOrder(int order);  // 0 record order, n the nth open index
+  int order() const;
+  int indexCount() const;
+  const IndexFile& index(int order) const;  // 1..indexCount()
+  // Builds an index file; it is then the only open index and controls. Goes to the first record.
+  void indexOn(std::string_view keyText, std::string_view dosName, bool unique = false);
+
+  // ---- moves ----
+  void goTop();
+  void goBottom();
+  void skip(long n = 1);
+  void goTo(std::uint32_t recno);
+  bool seek(const Value& key);
+  bool eof() const;
+  bool bof() const;
+  bool found() const;
+  std::uint32_t recno() const;
+  std::uint32_t lastRec() const;
+
+  // ---- the current record ----
+  // A field by name, or "ALIAS->field" of another area (blank at end of table).
+  Value field(std::string_view name) const;
+  std::string fieldText(std::string_view name) const;  // the raw, padded text on disk
+  int fieldIndex(std::string_view name) const;          // -1 when the table has no such field
+  Value field(int index) const;
+  bool deleted() const;
+  // Evaluates a text on the current record of the selected area.
+  Value evaluate(std::string_view text) const;
+
+  // ---- changes ----
+  void appendBlank();
+  void replace(std::string_view field, const Value& value);
+  void replace(const std::vector<std::pair<std::string, Value>>& fields);
+  void deleteRecord();
+  void recall();
+  void pack();
+  void zap();
+
+  // ---- filter and relation ----
+  void setFilter(std::string_view condition);  // empty clears
+  std::string filter() const;
+  // Each move in the selected area seeks `keyText`'s value in the controlling index of the
+  // area `targetAlias` (or goes to that record number when the target has no index and the
+  // key is a number). Empty keyText removes the relation.
+  void setRelation(std::string_view keyText, std::string_view targetAlias);
+  void clearRelation() { setRelation("", ""); }
+
+  // ---- over all visible records in the controlling order ----
+  std::size_t replaceAll(std::string_view field, const Value& value, std::string_view condition = "");
+  std::size_t replaceAllWith(std::string_view field, std::string_view valueText, std::string_view condition = "");
+  std::size_t deleteAll(std::string_view condition = "");
+  std::size_t recallAll(std::string_view condition = "");
+  std::size_t count(std::string_view condition = "");  // leaves the table at end
+  bool locate(std::string_view condition);             // from the top; FOUND() as the result
+  bool continueLocate();
+
+  // ---- whole tables ----
+  void createTable(std::string_view dosName, std::vector<FieldDef> fields);
+  void copyStructure(std::string_view dosName);
+  // Appends every record of another table by field name (fields it lacks stay blank),
+  // optionally only those meeting a condition read on the source record.
+  std::size_t appendFrom(std::string_view dosName, std::string_view condition = "");
+  // Appends one record per line of a text file cut by the field widths.
+  std::size_t appendSdf(std::string_view dosName);
+
+  // ---- files ----
+  std::filesystem::path hostPath(std::string_view dosName) const;  // OpenFault when the drive does not exist
+  bool fileExists(std::string_view dosName) const;
+  void deleteFile(std::string_view dosName);  // a missing file is no error
+  void renameFile(std::string_view from, std::string_view to);
+  void copyFile(std::string_view from, std::string_view to);
+  std::uint64_t freeBytes(int drive) const;  // 0 the current drive, 1 A:, 2 B:, ...
+
+  // ---- settings files ----
+  void saveMemory(std::string_view dosName, const MemoryVariables& variables, std::string_view pattern);
+  std::size_t restoreMemory(std::string_view dosName, MemoryVariables& variables);
+
+  // Writes back every changed index page and marks the index files clean.
+  void flush();
+  // Pages each index keeps in memory (4096 bytes each).
+  void setIndexCacheLimit(std::size_t pages);
+
+ private:
+  struct OpenIndex {
+    std::unique_ptr<IndexFile> file;
+    Expression key;
+    std::filesystem::path path;  // kept apart from the file so it can be rebuilt when closed
+    std::string dosName;
+    bool unique = false;
+  };
+  struct Area {
+    std::string alias;
+    std::unique_ptr<DbfTable> table;
+    std::vector<OpenIndex> indexes;
+    int order = 0;
+    std::uint32_t recno = 0;
+    bool eof = true;
+    bool bof = true;
+    bool found = false;
+    IndexFile::Cursor cursor;
+    std::uint32_t cursorRecno = 0;
+    Expression filter;
+    Expression relation;
+    int relationTarget = 0;
+    Expression locateCondition;
+  };
+
+  std::optional<RecordRef> record(std::string_view upperAlias) const override;
+
+  Area& area() { return areas_[static_cast<std::size_t>(current_)]; }
+  const Area& area() const { return areas_[static_cast<std::size_t>(current_)]; }
+  Area& openArea();
+  const Area& openArea() const;
+  RecordRef currentRef(const Area& a) const;
+  FileEnv env() const;
+
+  Expression compile(std::string_view text) const;
+  std::string keyOf(Area& a, OpenIndex& index, const RecordRef& ref) const;
+  std::string searchBytes(const OpenIndex& index, const Value& key) const;
+  std::unique_ptr<IndexFile> buildIndex(Area& a, const std::filesystem::path& path, const std::string& dosName,
+                                        const Expression& key, bool unique);
+  OpenIndex openOrRebuild(Area& a, const std::filesystem::path& path, const std::string& dosName,
+                          const std::string& fallbackKey);
+  void flushArea(Area& a);
+  void closeAreaAt(int number);
+  void rebuildOpenIndexes(Area& a);
+
+  // positioning
+  void placeAt(Area& a, std::uint32_t recno);
+  void placeAtEnd(Area& a);
+  bool visible(Area& a);
+  void syncRelation(Area& a);
+  bool seekIn(Area& a, const Value& key);
+  bool cursorAtCurrent(Area& a, OpenIndex& index, IndexFile::Cursor& c, bool& exact);
+  void goTopIn(Area& a);
+  void goBottomIn(Area& a);
+  bool stepIn(Area& a, bool forward);  // one visible record on; false at the end
+  std::vector<std::uint32_t> visibleRecords(Area& a, const Expression& condition);
+
+  // index upkeep around a change of the current record
+  std::vector<std::string> currentKeys(Area& a);
+  void updateKeys(Area& a, std::uint32_t recno, const std::vector<std::string>& before);
+  void indexInsert(Area& a, OpenIndex& index, const std::string& key, std::uint32_t recno);
+  void indexErase(Area& a, OpenIndex& index, const std::string& key, std::uint32_t recno);
+  void writeValues(Area& a, const std::vector<std::pair<int, Value>>& values);
+  void appendRaw(Area& a, std::string_view raw);
+
+  platform::Drives& drives_;
+  FaultInjector* faults_;
+  std::function<Date()> today_;
+  const FunctionRegistry* functions_ = nullptr;
+  EvalServices services_;
+  std::size_t indexCacheLimit_ = 1024;
+  int current_ = 1;
+  std::vector<Area> areas_;  // index 0 unused
+};
+
+}  // namespace talvo::store

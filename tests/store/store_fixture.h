@@ -1,0 +1,145 @@
+// Shared fixture of the store tests: a temporary directory as drive C:, a workspace over it,
+// and the QSO, COUNTRY, OBLAST and DXPREFIX layouts.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+#include "store/dbf_table.h"
+#include "store/file_io.h"
+#include "store/memory_variables.h"
+#include "store/workspace.h"
+
+namespace talvo::store::testing {
+
+inline std::vector<FieldDef> qsoLayout() {
+  return {FieldDef::character("Call", 12),     FieldDef::character("Precall", 5), FieldDef::character("Special", 5),
+          FieldDef::character("Qzone", 2),     FieldDef::date("Date"),            FieldDef::character("Time", 4),
+          FieldDef::numeric("Band", 6, 3),     FieldDef::character("Mode", 4),    FieldDef::character("RST", 3),
+          FieldDef::character("RSTRX", 3),     FieldDef::logical("Confirm"),      FieldDef::logical("Printqsl"),
+          FieldDef::logical("Sentqsl"),        FieldDef::character("MANAGER", 10), FieldDef::character("QSLDATA", 25),
+          FieldDef::character("COMMENTS", 25), FieldDef::logical("Tagflag"),      FieldDef::logical("Tagmode"),
+          FieldDef::logical("Tagband")};
+}
+
+inline std::vector<FieldDef> countryLayout() {
+  return {FieldDef::character("Prefix", 5),   FieldDef::character("PRELIST", 60), FieldDef::character("NAME", 25),
+          FieldDef::character("CZONES", 20),  FieldDef::numeric("LATITUDE", 3),   FieldDef::character("NORTHSOUTH", 1),
+          FieldDef::numeric("LONGITUDE", 3),  FieldDef::character("EASTWEST", 1), FieldDef::numeric("HEADING", 3),
+          FieldDef::logical("Deleted"),       FieldDef::date("EFFDATE"),          FieldDef::date("DELDATE"),
+          FieldDef::logical("Mixed"),         FieldDef::logical("Cw"),            FieldDef::logical("Phone"),
+          FieldDef::logical("Rtty"),          FieldDef::logical("Mtrs160"),       FieldDef::logical("Mtrs80"),
+          FieldDef::logical("Mtrs40"),        FieldDef::logical("Mtrs10"),        FieldDef::logical("Mtrs6"),
+          FieldDef::character("OTHER", 50),   FieldDef::character("SCRATCHPAD", 12)};
+}
+
+inline std::vector<FieldDef> oblastLayout() {
+  return {FieldDef::character("Oprefix", 5), FieldDef::character("ONUMBER", 3), FieldDef::character("ONAME", 25),
+          FieldDef::character("OZONE", 2),   FieldDef::logical("Odeleted"),     FieldDef::character("OCOMMENTS", 40),
+          FieldDef::logical("OSUBALL"),      FieldDef::logical("OSUB80"),       FieldDef::logical("OSUB40")};
+}
+
+inline std::vector<FieldDef> dxprefixLayout() {
+  return {FieldDef::character("Testpfx", 6), FieldDef::character("DCPFX", 5), FieldDef::logical("RANGE"),
+          FieldDef::logical("Deletecall"), FieldDef::logical("IGNORESPOT")};
+}
+
+// One QSO as the tests write it.
+struct Qso {
+  std::string call, precall, special, zone;
+  Date date;
+  std::string time;
+  double band = 0;
+  std::string mode;
+  bool confirm = false;
+};
+
+class StoreTest : public ::testing::Test {
+ protected:
+  StoreTest() {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("talvo_store_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
+    std::filesystem::create_directories(dir_);
+    platform::Drives::Config config;
+    config.directories['C'] = dir_;
+    config.defaultDrive = 'C';
+    drives_ = std::make_unique<platform::Drives>(config);
+    ws_ = std::make_unique<Workspace>(*drives_, &faults_);
+    ws_->setVariables(&vars_);
+    ws_->setToday([] { return Date::fromYmd(1991, 8, 5); });
+  }
+  ~StoreTest() override {
+    ws_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+
+  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+
+  std::string readFile(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void writeFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+
+  // A fresh QSO table in area 1 with the given contacts, in this record order.
+  void makeQsoTable(const std::vector<Qso>& qsos, const std::string& name = "HAMQSO.DBF") {
+    ws_->select(1);
+    ws_->createTable(name, qsoLayout());
+    ws_->use(name, "QSO");
+    for (const Qso& q : qsos) addQso(q);
+  }
+
+  void addQso(const Qso& q) {
+    ws_->appendBlank();
+    ws_->replace({{"Call", Value(q.call)},
+                  {"Precall", Value(q.precall)},
+                  {"Special", Value(q.special)},
+                  {"Qzone", Value(q.zone)},
+                  {"Date", Value(q.date)},
+                  {"Time", Value(q.time)},
+                  {"Band", Value(q.band)},
+                  {"Mode", Value(q.mode)},
+                  {"Confirm", Value(q.confirm)}});
+  }
+
+  // The records of the selected area in the controlling order, as trimmed values of a field.
+  std::vector<std::string> walk(const std::string& field) {
+    std::vector<std::string> out;
+    for (ws_->goTop(); !ws_->eof(); ws_->skip(1)) out.emplace_back(trimRight(ws_->fieldText(field)));
+    return out;
+  }
+  std::vector<std::uint32_t> walkRecnos() {
+    std::vector<std::uint32_t> out;
+    for (ws_->goTop(); !ws_->eof(); ws_->skip(1)) out.push_back(ws_->recno());
+    return out;
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<platform::Drives> drives_;
+  FaultInjector faults_;
+  MemoryVariables vars_;
+  std::unique_ptr<Workspace> ws_;
+};
+
+inline Date ymd(int y, int m, int d) { return Date::fromYmd(y, m, d); }
+
+}  // namespace talvo::store::testing

@@ -1,0 +1,181 @@
+// Writes the shipped tables into the shipped-files directory at build time: the country and
+// oblast reference tables from reference/*.csv, and the empty layout templates. Beam headings
+// are left 0: the installation computes them for the station's own position.
+//
+//   talvo_make_shipped <reference folder> <output folder>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data/layouts.h"
+#include "store/dbf_table.h"
+#include "store/faults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using talvo::store::Date;
+using talvo::store::DbfTable;
+using talvo::store::FieldDef;
+using talvo::store::Value;
+
+// One CSV row: fields separated by commas, double-quoted where they hold commas or quotes.
+std::vector<std::string> splitCsv(const std::string& line, int lineNo) {
+  std::vector<std::string> out;
+  std::string field;
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      out.push_back(field);
+      field.clear();
+    } else if (c != '\r') {
+      field += c;
+    }
+  }
+  if (quoted) throw std::runtime_error("line " + std::to_string(lineNo) + ": unclosed quote");
+  out.push_back(field);
+  return out;
+}
+
+using Row = std::map<std::string, std::string>;
+
+std::vector<Row> readCsv(const fs::path& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> header = splitCsv(line, 1);
+  std::vector<Row> rows;
+  int lineNo = 1;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.empty() || line == "\r") continue;
+    std::vector<std::string> cells = splitCsv(line, lineNo);
+    if (cells.size() != header.size())
+      throw std::runtime_error(path.filename().string() + " line " + std::to_string(lineNo) + ": " +
+                               std::to_string(cells.size()) + " fields, expected " + std::to_string(header.size()));
+    Row row;
+    for (size_t i = 0; i < header.size(); ++i) row[header[i]] = cells[i];
+    row["#line"] = std::to_string(lineNo);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+const std::string& cell(const Row& row, const std::string& column) {
+  auto it = row.find(column);
+  if (it == row.end()) throw std::runtime_error("missing column " + column);
+  return it->second;
+}
+
+Date isoDate(const Row& row, const std::string& column) {
+  const std::string& text = cell(row, column);
+  if (text.empty()) return Date();
+  int y, m, d;
+  if (std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &d) != 3 || !Date::valid(y, m, d))
+    throw std::runtime_error("line " + cell(row, "#line") + ": bad date " + text);
+  return Date::fromYmd(y, m, d);
+}
+
+double number(const Row& row, const std::string& column) {
+  const std::string& text = cell(row, column);
+  size_t used = 0;
+  double v = std::stod(text, &used);
+  if (used != text.size()) throw std::runtime_error("line " + cell(row, "#line") + ": bad number " + text);
+  return v;
+}
+
+bool flag(const Row& row, const std::string& column) {
+  const std::string& text = cell(row, column);
+  return text == "T" || text == "t" || text == "Y" || text == "y";
+}
+
+std::string rightAligned(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::unique_ptr<DbfTable> createTable(const fs::path& dir, const std::string& name, std::vector<FieldDef> fields) {
+  return DbfTable::create(dir / name, name, std::move(fields), talvo::store::FileEnv{});
+}
+
+void put(DbfTable& table, std::uint32_t recno, const char* field, const Value& value) {
+  int index = table.fieldIndex(field);
+  if (index < 0) throw std::runtime_error(std::string("no field ") + field);
+  table.writeField(recno, index, value);
+}
+
+void writeCountries(const fs::path& reference, const fs::path& out) {
+  auto table = createTable(out, "DXC.DBF", talvo::countryLayout());
+  for (const Row& row : readCsv(reference / "countries.csv")) {
+    std::uint32_t r = table->appendBlank();
+    put(*table, r, "Prefix", Value(cell(row, "prefix")));
+    put(*table, r, "PRELIST", Value(cell(row, "prelist")));
+    put(*table, r, "NAME", Value(cell(row, "name")));
+    put(*table, r, "CZONES", Value(cell(row, "czones")));
+    put(*table, r, "LATITUDE", Value(number(row, "lat")));
+    put(*table, r, "NORTHSOUTH", Value(cell(row, "ns")));
+    put(*table, r, "LONGITUDE", Value(number(row, "lon")));
+    put(*table, r, "EASTWEST", Value(cell(row, "ew")));
+    put(*table, r, "HEADING", Value(0.0));
+    put(*table, r, "Deleted", Value(flag(row, "deleted")));
+    put(*table, r, "EFFDATE", Value(isoDate(row, "effdate")));
+    put(*table, r, "DELDATE", Value(isoDate(row, "deldate")));
+    for (const char* credit : {"Mixed", "Cw", "Phone", "Rtty", "Mtrs160", "Mtrs80", "Mtrs40", "Mtrs10", "Mtrs6"})
+      put(*table, r, credit, Value(false));
+  }
+}
+
+void writeOblasts(const fs::path& reference, const fs::path& out) {
+  auto table = createTable(out, "DXO.DBF", talvo::oblastLayout());
+  for (const Row& row : readCsv(reference / "oblasts.csv")) {
+    std::uint32_t r = table->appendBlank();
+    put(*table, r, "Oprefix", Value(cell(row, "oprefix")));
+    put(*table, r, "ONUMBER", Value(rightAligned(cell(row, "onumber"), 3)));
+    put(*table, r, "ONAME", Value(cell(row, "oname")));
+    put(*table, r, "OZONE", Value(rightAligned(cell(row, "ozone"), 2)));
+    put(*table, r, "Odeleted", Value(flag(row, "odeleted")));
+    put(*table, r, "OCOMMENTS", Value(cell(row, "ocomments")));
+    for (const char* credit : {"OSUBALL", "OSUB80", "OSUB40"}) put(*table, r, credit, Value(false));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <reference folder> <output folder>\n", argv[0]);
+    return 2;
+  }
+  try {
+    fs::path reference = argv[1];
+    fs::path out = argv[2];
+    fs::create_directories(out);
+    writeCountries(reference, out);
+    writeOblasts(reference, out);
+    createTable(out, "DXQ.DBF", talvo::qsoLayout());
+    createTable(out, "DXPX.DBF", talvo::dxprefixLayout());
+    createTable(out, "DXCT6.DBF", talvo::ct6ImportLayout());
+    createTable(out, "DXCT7.DBF", talvo::ct7ImportLayout());
+    createTable(out, "DXNA.DBF", talvo::naImportLayout());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "talvo_make_shipped: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
