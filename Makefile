@@ -33,8 +33,8 @@ run: build
 	./tools/run-demo.sh $(BUILD)
 
 bench: build
-	cmake --build $(BUILD) -j$(JOBS) --target talvo_bench
-	./$(BUILD)/bin/talvo_bench
+	cmake --build $(BUILD) -j$(JOBS) --target all
+	@for b in $(BUILD)/bin/talvo_bench*; do echo "== $$b"; "$$b" || exit 1; done
 
 clean:
 	rm -rf $(BUILD)

@@ -54,11 +54,14 @@ std::optional<Date> Date::fromDtos(std::string_view text) {
   for (char c : text) blank = blank && c == ' ';
   if (blank) return Date();
   if (text.size() != 8) return std::nullopt;
-  for (char c : text)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-  int y = std::stoi(std::string(text.substr(0, 4)));
-  int m = std::stoi(std::string(text.substr(4, 2)));
-  int d = std::stoi(std::string(text.substr(6, 2)));
+  int digits[8];
+  for (int i = 0; i < 8; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[static_cast<std::size_t>(i)]))) return std::nullopt;
+    digits[i] = text[static_cast<std::size_t>(i)] - '0';
+  }
+  int y = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+  int m = digits[4] * 10 + digits[5];
+  int d = digits[6] * 10 + digits[7];
   if (!valid(y, m, d)) return std::nullopt;
   return fromYmd(y, m, d);
 }

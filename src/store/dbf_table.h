@@ -84,6 +84,17 @@ class DbfTable {
   // The raw bytes of record recno (1..recordCount()), deletion flag first. The pointer stays
   // valid until the next append to this table.
   const char* record(std::uint32_t recno) const;
+  // A hint that record recno will be read soon (a walk in key order reads records out of
+  // file order; fetching the next one ahead hides most of the wait for memory).
+  void prefetch(std::uint32_t recno) const {
+    if (map_ && recno >= 1 && recno <= count_) {
+      std::uint64_t offset = recordOffset(recno);
+      if (offset + recordLength_ <= mapLength_) {
+        __builtin_prefetch(map_ + offset);
+        __builtin_prefetch(map_ + offset + recordLength_ - 1);
+      }
+    }
+  }
   // A record of blanks: what fields read as at end of table.
   const char* blankRecord() const { return blank_.data(); }
 

@@ -348,7 +348,7 @@ unsigned char* IndexFile::page(std::uint32_t number) {
   if (number < 1 || number >= pageCount_) throw DatabaseFault(file_.dosName(), "index refers to a missing page");
   auto it = cache_.find(number);
   if (it != cache_.end()) {
-    lru_.splice(lru_.begin(), lru_, it->second.lru);
+    if (it->second.lru != lru_.begin()) lru_.splice(lru_.begin(), lru_, it->second.lru);
     return it->second.data.get();
   }
   Frame frame;
@@ -548,6 +548,12 @@ std::string_view IndexFile::key(const Cursor& c) {
   const unsigned char* p = page(c.page);
   return std::string_view(reinterpret_cast<const char*>(p + kPageHead + c.slot * entrySize()),
                           static_cast<std::size_t>(definition_.keyLength));
+}
+
+std::uint32_t IndexFile::peekNextRecno(const Cursor& c) {
+  const unsigned char* p = page(c.page);
+  if (c.slot + 1 >= pageCountOf(p)) return 0;
+  return getBe32(p + kPageHead + (c.slot + 1) * entrySize() + definition_.keyLength);
 }
 
 std::uint32_t IndexFile::recno(const Cursor& c) {

@@ -103,6 +103,9 @@ class IndexFile {
   bool current(const Cursor& c) const { return c.generation == generation_; }
 
   std::string_view key(const Cursor& c);
+  // The record number of the entry after c when it lies in the same page (0 otherwise):
+  // lets a walk in key order fetch the next record ahead of time.
+  std::uint32_t peekNextRecno(const Cursor& c);
   std::uint32_t recno(const Cursor& c);
 
   // Keys are given as exactly keyLength bytes.

@@ -587,6 +587,7 @@ bool Workspace::stepIn(Area& a, bool forward) {
   }
   while (ok) {
     std::uint32_t r = index.file->recno(c);
+    if (forward) a.table->prefetch(index.file->peekNextRecno(c));
     placeAt(a, r);
     a.cursor = c;
     a.cursorRecno = r;
