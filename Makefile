@@ -33,7 +33,7 @@ run: build
 	./tools/run-demo.sh $(BUILD)
 
 bench: build
-	cmake --build $(BUILD) -j$(JOBS) --target all
+	cmake --build $(BUILD) -j$(JOBS) --target talvo_benchmarks
 	@for b in $(BUILD)/bin/talvo_bench*; do echo "== $$b"; "$$b" || exit 1; done
 
 clean:
