@@ -1,6 +1,8 @@
 // Writes the shipped tables into the shipped-files directory at build time: the country and
-// oblast reference tables from reference/*.csv, and the empty layout templates. Beam headings
-// are left 0: the installation computes them for the station's own position.
+// oblast reference tables from reference/*.csv, the empty layout templates, and the marker
+// TALDATA.EXE by which the installation recognises the program disk (drive A:, which maps to
+// this folder). Beam headings are left 0: the installation computes them for the station's
+// own position.
 //
 //   talvo_make_shipped <reference folder> <output folder>
 #include <cstdio>
@@ -155,6 +157,15 @@ void writeOblasts(const fs::path& reference, const fs::path& out) {
   }
 }
 
+// The installation takes a drive holding this file for the program disk. The old program
+// disk carried its shipped files packed in a self-extracting TALDATA.EXE; here they lie
+// unpacked beside it, so the file only marks the folder and is never run.
+void writeProgramDiskMarker(const fs::path& out) {
+  std::ofstream marker(out / "TALDATA.EXE", std::ios::binary | std::ios::trunc);
+  marker << "TALVO program disk: the shipped tables in this folder are installed from here.\n";
+  if (!marker.flush()) throw std::runtime_error("cannot write " + (out / "TALDATA.EXE").string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,6 +184,7 @@ int main(int argc, char** argv) {
     createTable(out, "DXCT6.DBF", talvo::ct6ImportLayout());
     createTable(out, "DXCT7.DBF", talvo::ct7ImportLayout());
     createTable(out, "DXNA.DBF", talvo::naImportLayout());
+    writeProgramDiskMarker(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "talvo_make_shipped: %s\n", e.what());
     return 1;

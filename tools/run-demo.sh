@@ -1,11 +1,15 @@
 #!/bin/bash
-# Starts TALVO for README's "make run". The demo station is installed into demo/ (ignored
-# by git) once the installation has landed; until then the program starts on demo/ as it is.
+# README's "make run": installs the demo station into demo/ (ignored by git) the first time,
+# then starts TALVO on it in this terminal.
 set -euo pipefail
 build="${1:-build}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 demo="$root/demo"
-mkdir -p "$demo"
+call="W3DEMO"
+if [ ! -f "$demo/DEM.MEM" ]; then
+  echo "Installing the demo station $call in $demo ..."
+  "$root/$build/tools/talvo_make_demo" "$demo" "$call"
+fi
 cd "$demo"
-export TALVO_CALL="${TALVO_CALL:-W3DEMO}"
+export TALVO_CALL="$call"
 exec "$root/$build/bin/talvo" "${@:2}"

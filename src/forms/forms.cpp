@@ -29,6 +29,24 @@ int Forms::sayValue(int row, int col, const store::Value& value, std::string_vie
 
 void Forms::sayCentred(int row, std::string_view text) { say(row, centreColumn(text.size()), text); }
 
+std::string Forms::acceptLine(std::size_t maxLength) {
+  std::string line;
+  const int row = host_.screen.cursorRow();
+  const int col = host_.screen.cursorCol();
+  for (;;) {
+    host_.screen.setCursor(row, col + static_cast<int>(line.size()));
+    int k = host_.keyboard.waitKey();
+    if (k == platform::key::kEnter || k == platform::key::kEsc) return line;
+    if (k == platform::key::kBksp && !line.empty()) {
+      line.pop_back();
+      host_.screen.put(row, col + static_cast<int>(line.size()), ' ', colours_.standard);
+    } else if (k >= ' ' && k < 256 && k != 127 && line.size() < maxLength) {
+      host_.screen.put(row, col + static_cast<int>(line.size()), static_cast<std::uint8_t>(k), colours_.standard);
+      line += static_cast<char>(k);
+    }
+  }
+}
+
 void Forms::clear() {
   host_.screen.clear(colours_.standard);
   host_.screen.setCursor(0, 0);

@@ -68,6 +68,9 @@ class Forms {
   int inkey(double seconds) {
     return seconds > 0 ? host_.keyboard.waitKeyFor(seconds) : host_.keyboard.waitKey();
   }
+  // Reads a line of text typed at the cursor (Backspace erases, Enter ends) of at most
+  // maxLength characters; Esc gives back what was typed so far as well.
+  std::string acceptLine(std::size_t maxLength);
 
   // --- Dates ---------------------------------------------------------------------
   void setDateFormat(store::DateFormat format) { dates_ = format; }

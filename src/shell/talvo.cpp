@@ -7,6 +7,7 @@
 #include "data/station_files.h"
 #include "platform/keys.h"
 #include "rules/callsign.h"
+#include "rules/rule_functions.h"
 #include "rules/timeset.h"
 #include "shell/command_line.h"
 #include "shell/errors.h"
@@ -67,6 +68,7 @@ void leave(App& app) {
 
 int run(App& app, const CommandLine& line) {
   configureForms(app);
+  registerRuleFunctions(app);
   app.forms.setColour(app.colours.CLRMENU);
   app.USERCALL = app.host.env("TALVO_CALL");
   for (char& c : app.USERCALL) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -83,3 +83,16 @@ TEST(FormsOutput, SavedScreensComeBackWhole) {
 
 }  // namespace
 }  // namespace talvo::forms
+
+namespace talvo::forms {
+namespace {
+
+TEST(AcceptLine, TypesAtTheCursorWithBackspaceAndStopsAtItsLength) {
+  testing::HeadlessApp t("abX{Bksp}cdefg{Enter}");
+  t.app.forms.moveCursor(5, 10);
+  EXPECT_EQ(t.app.forms.acceptLine(4), "abcd");
+  EXPECT_EQ(t.screen().rowText(5), "          abcd");
+}
+
+}  // namespace
+}  // namespace talvo::forms

@@ -1,0 +1,205 @@
+#include "rules/prefix_lookup.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "data/app.h"
+#include "data/layouts.h"
+#include "rules/callsign.h"
+#include "rules/country_pass_screen.h"
+#include "store/value.h"
+
+namespace talvo {
+namespace {
+
+constexpr std::size_t kTestpfxWidth = 6;
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+// Sets the filter that hides old forms on DXPREFIX when the look-up ends, however it ends,
+// so a lifted filter never outlives the second pass. The selected area is kept.
+class CurrentEntriesOnlyOnExit {
+ public:
+  explicit CurrentEntriesOnlyOnExit(store::Workspace& ws) : ws_(ws) {}
+  ~CurrentEntriesOnlyOnExit() {
+    const int selected = ws_.selected();
+    ws_.select(kAreaDxprefix);
+    if (ws_.filter() != kDxprefixLiveFilter) ws_.setFilter(kDxprefixLiveFilter);
+    ws_.select(selected);
+  }
+  CurrentEntriesOnlyOnExit(const CurrentEntriesOnlyOnExit&) = delete;
+  CurrentEntriesOnlyOnExit& operator=(const CurrentEntriesOnlyOnExit&) = delete;
+
+ private:
+  store::Workspace& ws_;
+};
+
+// Field numbers of DXPREFIX, found by name once per look-up rather than at every entry.
+struct PrefixFields {
+  explicit PrefixFields(const store::Workspace& ws)
+      : Testpfx(ws.fieldIndex("Testpfx")), DCPFX(ws.fieldIndex("DCPFX")), RANGE(ws.fieldIndex("RANGE")) {}
+  int Testpfx, DCPFX, RANGE;
+};
+
+// How many leading characters `key` shares with the visible entry just before where its
+// search landed (0 when there is none).
+std::size_t sharedWithPrevious(store::Workspace& ws, const PrefixFields& fields, const std::string& key) {
+  if (ws.eof())
+    ws.goBottom();
+  else
+    ws.skip(-1);
+  if (ws.eof() || ws.bof()) return 0;
+  const std::string previous = ws.field(fields.Testpfx).text();
+  std::size_t shared = 0;
+  while (shared < key.size() && shared < previous.size() && key[shared] == previous[shared]) ++shared;
+  return shared;
+}
+
+// The soft seeks of one pass in DXPREFIX (selected): the root, then the root cut one
+// character shorter each time, down to one character. Returns the key of the first search
+// that succeeds (DXPREFIX then stands on the first candidate): the key itself was found, or
+// the search landed on the entry that closes a range the root lies in.
+//
+// Searches that cannot succeed are left out, which changes no answer: a key whose cut
+// removed a blank is the same search again; and when a search fails, no shorter key sharing
+// more leading characters with it than the entry before its landing place does can be found
+// either, and each would land where this one did. (That needs keys that sort no lower for
+// being longer, which blank padding gives unless the root holds characters below the blank.)
+std::optional<std::string> searchRoot(store::Workspace& ws, const PrefixFields& fields, std::string_view root) {
+  const std::string full = padded(root.substr(0, std::min(root.size(), kTestpfxWidth)), kTestpfxWidth);
+  const bool padsLowest =
+      std::all_of(full.begin(), full.end(), [](char c) { return static_cast<unsigned char>(c) >= ' '; });
+  std::size_t length = kTestpfxWidth;
+  while (length >= 1) {
+    // A blank key (a root of blanks) is never searched: landing on a range's end from it
+    // would be chance.
+    if (full[length - 1] == ' ') {
+      --length;
+      continue;
+    }
+    std::string key = padded(std::string_view(full).substr(0, length), kTestpfxWidth);
+    if (ws.seek(store::Value(key)) || (!ws.eof() && ws.field(fields.RANGE).logical())) return key;
+    length = padsLowest ? std::min(sharedWithPrevious(ws, fields, key), length - 1) : length - 1;
+  }
+  return std::nullopt;
+}
+
+// The candidates from the entry DXPREFIX stands on and the entries after it that share its
+// test prefix, in table order (the order of the country prefixes). Countries beyond the
+// ninth are not offered: the list keeps its last place for the "decide later" entry.
+void collectCandidates(store::Workspace& ws, const PrefixFields& fields, const std::string& key,
+                       CountryCandidates& c) {
+  c.PREFIXES[0] = ws.field(fields.DCPFX).text();
+  c.prefix = std::string(store::trimRight(c.PREFIXES[0]));
+  c.MATCHES = 1;
+  while (c.MATCHES < CountryCandidates::kMaxCountries) {
+    ws.skip();
+    if (ws.eof() || !store::textEquals(ws.field(fields.Testpfx).text(), key)) break;
+    c.PREFIXES[static_cast<std::size_t>(c.MATCHES++)] = ws.field(fields.DCPFX).text();
+  }
+}
+
+// Each candidate gets its country's name; with several, the "decide later" entry is added
+// and COUNTRY goes back to the first. A candidate whose country is missing keeps no name
+// rather than the name of whatever country the soft seek landed on.
+void nameCandidates(store::Workspace& ws, CountryCandidates& c) {
+  ws.select(kAreaCountry);
+  const int name = ws.fieldIndex("NAME");
+  for (int i = 0; i < c.MATCHES; ++i) {
+    std::string& entry = c.PREFIXES[static_cast<std::size_t>(i)];
+    const bool known = ws.seek(store::Value(entry));
+    entry += ' ';
+    if (known) entry += ws.field(name).text();
+  }
+  if (c.MATCHES > 1) {
+    c.PREFIXES[static_cast<std::size_t>(c.MATCHES++)] = std::string(kUndecidedCandidate);
+    ws.seek(store::Value(c.PREFIXES[0].substr(0, 5)));
+  }
+}
+
+// The look-up a portable call's halves are compared with: it answers with a prefix only and
+// leaves the selected area and the COUNTRY position as the outer look-up had them.
+std::string nestedLookup(App& app, std::string_view half) {
+  store::Workspace& ws = app.ws;
+  const int selected = ws.selected();
+  ws.select(kAreaCountry);
+  const std::uint32_t countryRecord = ws.recno();
+  const std::string prefix = FINDDXPX(app, half).prefix;
+  ws.select(kAreaCountry);
+  ws.goTo(countryRecord);
+  ws.select(selected);
+  return prefix;
+}
+
+}  // namespace
+
+bool hidesOldForms(const App& app) { return !app.settings.yes("ZRECDEL"); }
+
+void BUILDPFX(App& app) {
+  store::Workspace& ws = app.ws;
+  showCountryPass(app, "TALVO is building Prefix Lists.", "Please wait a few moments...");
+  ws.select(kAreaDxprefix);
+  ws.zap();
+  // The index is built once at the end instead of being kept current entry by entry.
+  ws.closeIndexes();
+
+  ws.select(kAreaCountry);
+  ws.goTop();
+  while (!ws.eof()) {
+    const std::string prefix = ws.fieldText("Prefix");
+    const bool deleted = ws.field("Deleted").logical();
+    const std::vector<PrefixListElement> elements = splitPrefixList(ws.fieldText("PRELIST"));
+    showCheckingCountry(app, prefix);
+    ws.select(kAreaDxprefix);
+    for (const PrefixListElement& e : elements) {
+      ws.appendBlank();
+      ws.replace({{"Testpfx", store::Value(e.Testpfx)},
+                  {"DCPFX", store::Value(prefix)},
+                  {"RANGE", store::Value(e.RANGE)},
+                  {"Deletecall", store::Value(deleted || e.oldForm)},
+                  {"IGNORESPOT", store::Value(e.IGNORESPOT)}});
+    }
+    ws.select(kAreaCountry);
+    ws.skip();
+  }
+
+  // Equal test prefixes stay in the order they were appended: the index orders equal keys
+  // by record number.
+  ws.select(kAreaDxprefix);
+  ws.indexOn(kKeyDxprefix, app.files.XDXPXI);
+}
+
+std::string PFXROOT(App& app, std::string_view callsign) {
+  return PFXROOT(callsign, [&app](std::string_view half) { return nestedLookup(app, half); });
+}
+
+CountryCandidates FINDDXPX(App& app, std::string_view callsign) {
+  store::Workspace& ws = app.ws;
+  const std::string root = PFXROOT(app, callsign).substr(0, kTestpfxWidth);
+  const bool tryHarder = hidesOldForms(app) && app.TRY_HARD;
+  CountryCandidates candidates;
+  {
+    std::optional<CurrentEntriesOnlyOnExit> restoreFilter;
+    if (tryHarder) restoreFilter.emplace(ws);
+    ws.select(kAreaDxprefix);
+    const PrefixFields fields(ws);
+    std::optional<std::string> key = searchRoot(ws, fields, root);
+    if (!key && tryHarder) {
+      // Old callsign forms and deleted countries, only when nothing current matched.
+      ws.setFilter("");
+      key = searchRoot(ws, fields, root);
+    }
+    if (key) collectCandidates(ws, fields, *key, candidates);
+  }
+  if (candidates.found()) nameCandidates(ws, candidates);
+  ws.select(kAreaCountry);
+  return candidates;
+}
+
+}  // namespace talvo

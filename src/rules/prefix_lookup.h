@@ -1,0 +1,51 @@
+// The country look-up over the station's tables: building the prefix exception table
+// DXPREFIX from the countries' prefix lists, and resolving a callsign to its country
+// through it, with the list of candidate countries when several share a test prefix.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace talvo {
+
+class App;
+
+// What FINDDXPX found. PREFIXES[0] is the first candidate (the country the look-up chose);
+// each entry is the country's five-character prefix, one blank and its NAME; when there is
+// more than one candidate the last entry is kUndecidedCandidate.
+struct CountryCandidates {
+  static constexpr int kSize = 10;
+  // At most this many countries are offered; the last entry is kept for kUndecidedCandidate.
+  static constexpr int kMaxCountries = kSize - 1;
+
+  std::string prefix = "?";  // trimmed prefix of the first candidate, or "?"
+  int MATCHES = 0;           // filled entries of PREFIXES (the "?" entry included)
+  std::array<std::string, kSize> PREFIXES;
+
+  bool found() const { return MATCHES > 0; }
+};
+
+inline constexpr std::string_view kUndecidedCandidate = "?     Determine country later";
+
+// Does the station's ZRECDEL setting hide old forms and deleted countries? Anything but "Y"
+// does, as at start-up.
+bool hidesOldForms(const App& app);
+
+// Empties DXPREFIX and refills it with one entry per prefix-list element of every country,
+// in prefix order, behind a progress screen; rebuilds its index on Testpfx (XDXPXI). Leaves
+// DXPREFIX selected, with the filter it had.
+void BUILDPFX(App& app);
+
+// The prefix root of a callsign (see rules/callsign.h), with the country look-up of this
+// station answering for the halves of an equal-length portable call.
+std::string PFXROOT(App& app, std::string_view callsign);
+
+// Resolves a callsign to its country. Longest test prefix first (a soft seek landing on the
+// entry that closes a range counts); when nothing current matches, ZRECDEL is "N" and
+// TRY_HARD is set, a second pass over all entries. On success COUNTRY is positioned on the
+// first candidate; on failure it is left where it was. Leaves COUNTRY selected and the
+// DXPREFIX filter as ZRECDEL and TRY_HARD want it.
+CountryCandidates FINDDXPX(App& app, std::string_view callsign);
+
+}  // namespace talvo

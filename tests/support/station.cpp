@@ -1,0 +1,54 @@
+#include "support/station.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "data/file_names.h"
+#include "data/layouts.h"
+#include "data/settings_catalog.h"
+#include "data/station_files.h"
+#include "rules/beam_heading.h"
+#include "rules/callsign.h"
+#include "rules/prefix_lookup.h"
+#include "rules/rule_functions.h"
+
+namespace talvo::testing {
+namespace {
+
+void copyShipped(const std::filesystem::path& dir, const char* shipped, const std::string& station) {
+  std::filesystem::copy_file(std::filesystem::path(TALVO_SHIPPED_DIR) / shipped, dir / station,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+Station::Station(const std::string& keys, HeadlessAppOptions options)
+    : headless(keys, std::move(options)), app(headless.app) {
+  app.USERCALL = "W1HAM";
+  app.USERSUFFIX = SUFFIX(app.USERCALL);
+  app.files = FileNames::derive(app.DRIVE, app.USERSUFFIX);
+  setInstallationDefaults(app.settings, app.awards);
+  registerRuleFunctions(app);
+
+  const std::filesystem::path& dir = headless.dir();
+  copyShipped(dir, "DXC.DBF", app.files.XCTY);
+  copyShipped(dir, "DXO.DBF", app.files.XOBL);
+  copyShipped(dir, "DXQ.DBF", app.files.XQSO);
+  copyShipped(dir, "DXPX.DBF", app.files.XDXPX);
+  openStationFiles(app);
+
+  BUILDPFX(app);
+  NEWHEADING(app, true);
+  app.forms.clear();
+  app.ws.select(kAreaQso);
+}
+
+void Station::recognizeOldForms(bool recognize) {
+  app.settings.set("ZRECDEL", store::Value(recognize ? "Y" : "N"));
+  const int selected = app.ws.selected();
+  app.ws.select(kAreaDxprefix);
+  app.ws.setFilter(recognize ? "" : kDxprefixLiveFilter);
+  app.ws.select(selected);
+}
+
+}  // namespace talvo::testing

@@ -1,0 +1,30 @@
+// A station installed from the shipped tables in a fresh headless App, ready for look-ups
+// and scenario tests in one line:
+//
+//   Station s;                                  // suffix HAM, installation settings
+//   CountryCandidates c = FINDDXPX(s.app, "KH6ABC");
+//
+// The shipped country, oblast, contact and prefix tables are copied to HAMCTY.DBF,
+// HAMOBL.DBF, HAMQSO.DBF and HAMDXPX.DBF, the four work areas opened with their indexes,
+// the prefix table built and the beam headings computed, as installation leaves them.
+#pragma once
+
+#include <string>
+
+#include "data/app.h"
+#include "support/headless_app.h"
+
+namespace talvo::testing {
+
+class Station {
+ public:
+  explicit Station(const std::string& keys = {}, HeadlessAppOptions options = {});
+
+  // Sets ZRECDEL and the DXPREFIX filter that goes with it, as the station setup does.
+  void recognizeOldForms(bool recognize);
+
+  HeadlessApp headless;
+  App& app;
+};
+
+}  // namespace talvo::testing
