@@ -7,6 +7,7 @@
 #include <ncursesw/curses.h>
 
 #include <csignal>
+#include <cstdio>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -128,7 +129,17 @@ class TerminalBackend : public Backend {
 
   bool hasColour() const override { return colour_; }
 
-  void shutdown(const Screen&) override { restoreTerminal(); }
+  // The terminal's own screen comes back when curses ends; what the program left on its last
+  // screen (the farewell, or a fatal fault's report) is written there too, as it would stay
+  // on a DOS screen above the prompt.
+  void shutdown(const Screen& finalScreen) override {
+    if (!gCursesActive) return;
+    restoreTerminal();
+    int last = Screen::kRows - 1;
+    while (last >= 0 && finalScreen.rowText(last).empty()) --last;
+    for (int r = 0; r <= last; ++r) std::printf("%s\n", finalScreen.rowText(r).c_str());
+    std::fflush(stdout);
+  }
 
  private:
   static std::int64_t monotonicMillis() {
