@@ -3,6 +3,7 @@
 #include <array>
 
 #include "data/abandon.h"
+#include "quickcheck/quickcheck.h"
 #include "shell/helpers.h"
 
 namespace talvo {
@@ -38,7 +39,7 @@ void runChoice(App& app, int choice) {
   switch (choice) {
     case 1: {
       std::string lookup = readLookup(app);
-      if (!store::trim(lookup).empty()) notAvailable(app, "QuickCheck");
+      if (!store::trim(lookup).empty()) QUICKCHECK(app, lookup);
       break;
     }
     case 2: notAvailable(app, "Edit QSOs"); break;

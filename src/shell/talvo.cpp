@@ -6,6 +6,7 @@
 #include "data/layouts.h"
 #include "data/station_files.h"
 #include "platform/keys.h"
+#include "quickcheck/quickcheck.h"
 #include "rules/callsign.h"
 #include "rules/rule_functions.h"
 #include "rules/timeset.h"
@@ -103,7 +104,7 @@ int run(App& app, const CommandLine& line) {
   openStationFiles(app);
 
   if (line.kind == CommandLine::Kind::QuickCheck) {
-    notAvailable(app, "QuickCheck");
+    QUICKCHECK(app, line.COMMAND);
     app.forms.setCursor(true);
     leave(app);
     return 0;

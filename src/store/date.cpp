@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 
 namespace talvo::store {
 namespace {
@@ -90,6 +91,13 @@ std::string Date::dtos() const {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
   return buf;
+}
+
+Date hostToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
 int expandTwoDigitYear(int yy) { return yy >= 46 ? 1900 + yy : 2000 + yy; }

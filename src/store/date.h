@@ -35,6 +35,9 @@ class Date {
   long julian_ = 0;
 };
 
+// Today by the host's clock: the fallback when no program clock is given.
+Date hostToday();
+
 // How dates are shown and read on screens: day/month/year or month/day/year, two- or
 // four-digit years.
 struct DateFormat {

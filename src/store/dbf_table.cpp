@@ -30,24 +30,11 @@ void putLe16(unsigned char* p, std::uint16_t v) {
   p[1] = static_cast<unsigned char>(v >> 8);
 }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
   return true;
-}
-
-Date hostToday() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
 void validateDefinition(const FieldDef& f, const std::string& dosName) {
@@ -135,7 +122,7 @@ void DbfTable::readHeader() {
     FieldDef f;
     std::size_t nameLength = 0;
     while (nameLength < 11 && d[nameLength] != 0) ++nameLength;
-    f.name = upper(std::string_view(reinterpret_cast<const char*>(d), std::min<std::size_t>(nameLength, 10)));
+    f.name = upperCase(std::string_view(reinterpret_cast<const char*>(d), std::min<std::size_t>(nameLength, 10)));
     if (f.name.empty()) damaged("field without a name");
     char type = static_cast<char>(std::toupper(d[11]));
     f.width = d[16];
@@ -202,7 +189,7 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, st
   if (fields.empty() || fields.size() > 128) throw DatabaseFault(dosName, "a table needs 1 to 128 fields");
   int recordLength = 1;
   for (auto& f : fields) {
-    f.name = upper(f.name);
+    f.name = upperCase(f.name);
     validateDefinition(f, dosName);
     recordLength += f.width;
   }

@@ -49,30 +49,6 @@ double valFunction(std::string_view text) {
 
 namespace {
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-Date hostToday() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-}
-
-// Text ordering with the shorter text padded by blanks: "SSB" and "SSB " are equal.
-int compareText(std::string_view a, std::string_view b) {
-  std::size_t n = std::max(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
-    unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
-}
-
 const char* typeName(const Value& v) {
   switch (v.type()) {
     case ValueType::Character: return "character";
@@ -567,7 +543,7 @@ class Parser {
       std::size_t start = i;
       while (i < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[i])) || text_[i] == '_')) ++i;
       tok_.kind = Tok::Ident;
-      tok_.text = upper(text_.substr(start, i - start));
+      tok_.text = upperCase(text_.substr(start, i - start));
       return;
     }
     auto two = [&](const char* op) { return text_.substr(i, 2) == op; };

@@ -1,5 +1,8 @@
 #include "store/value.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace talvo::store {
 
 std::string_view trimRight(std::string_view text) {
@@ -13,6 +16,22 @@ std::string_view trimLeft(std::string_view text) {
 }
 
 std::string_view trim(std::string_view text) { return trimLeft(trimRight(text)); }
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+int compareText(std::string_view a, std::string_view b) {
+  std::size_t n = std::max(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
+    unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
 
 bool textEquals(std::string_view a, std::string_view b) { return trimRight(a) == trimRight(b); }
 

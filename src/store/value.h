@@ -50,5 +50,8 @@ bool textEquals(std::string_view a, std::string_view b);
 std::string_view trimRight(std::string_view text);
 std::string_view trimLeft(std::string_view text);
 std::string_view trim(std::string_view text);
+std::string upperCase(std::string_view text);
+// Text ordering with the shorter text padded by blanks: "SSB" and "SSB " are equal.
+int compareText(std::string_view a, std::string_view b);
 
 }  // namespace talvo::store

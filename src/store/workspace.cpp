@@ -11,12 +11,6 @@
 namespace talvo::store {
 namespace {
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Keys of numeric indexes: the double's bits turned so that byte order is number order.
 std::string numericKey(double v) {
   std::uint64_t bits;
@@ -61,16 +55,6 @@ bool keyMatches(std::string_view entry, std::string_view search) {
   return trim(search.substr(entry.size())).empty();
 }
 
-int comparePadded(std::string_view a, std::string_view b) {
-  std::size_t n = std::max(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
-    unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
-}
-
 void putBe32(char* p, std::uint32_t v) {
   p[0] = static_cast<char>(v >> 24);
   p[1] = static_cast<char>(v >> 16);
@@ -82,7 +66,7 @@ std::string baseName(std::string_view dosName) {
   std::size_t slash = dosName.find_last_of("\\/:");
   std::string_view name = slash == std::string_view::npos ? dosName : dosName.substr(slash + 1);
   std::size_t dot = name.find('.');
-  return upper(name.substr(0, dot));
+  return upperCase(name.substr(0, dot));
 }
 
 // A blank record with logical fields false, as an appended record starts.
@@ -158,12 +142,12 @@ void Workspace::select(int number) {
 
 void Workspace::select(std::string_view alias) {
   int n = areaOf(alias);
-  if (n == 0) throw UndefinedFault(upper(alias), "alias not found:");
+  if (n == 0) throw UndefinedFault(upperCase(alias), "alias not found:");
   current_ = n;
 }
 
 int Workspace::areaOf(std::string_view alias) const {
-  std::string name = upper(trim(alias));
+  std::string name = upperCase(trim(alias));
   for (int i = 1; i <= kAreas; ++i)
     if (areas_[static_cast<std::size_t>(i)].table && areas_[static_cast<std::size_t>(i)].alias == name) return i;
   return 0;
@@ -194,7 +178,7 @@ const Workspace::Area& Workspace::openArea() const {
 
 void Workspace::use(std::string_view dosName, std::string_view alias) {
   closeAreaAt(current_);
-  std::string name = alias.empty() ? baseName(dosName) : upper(trim(alias));
+  std::string name = alias.empty() ? baseName(dosName) : upperCase(trim(alias));
   int other = areaOf(name);
   if (other != 0 && other != current_) throw StoreFault("alias " + name + " is already in use");
   auto table = DbfTable::open(hostPath(dosName), std::string(dosName), env());
@@ -463,7 +447,7 @@ bool Workspace::seekIn(Area& a, const Value& key) {
   IndexFile::Cursor c;
   bool ok = index.file->lowerBound(std::string_view(search).substr(0, keyLength), c);
   if (search.size() > keyLength)
-    while (ok && comparePadded(index.file->key(c), search) < 0) ok = index.file->next(c);
+    while (ok && compareText(index.file->key(c), search) < 0) ok = index.file->next(c);
   while (ok) {
     std::uint32_t r = index.file->recno(c);
     placeAt(a, r);
@@ -493,60 +477,31 @@ bool Workspace::cursorAtCurrent(Area& a, OpenIndex& index, IndexFile::Cursor& c,
   return ok;
 }
 
-void Workspace::goTopIn(Area& a) {
-  a.found = false;
-  bool any = false;
-  if (a.order == 0) {
-    for (std::uint32_t r = 1; r <= a.table->recordCount(); ++r) {
-      placeAt(a, r);
-      if (visible(a)) {
-        any = true;
-        break;
-      }
-    }
-  } else {
-    OpenIndex& index = a.indexes[static_cast<std::size_t>(a.order - 1)];
-    IndexFile::Cursor c;
-    for (bool ok = index.file->first(c); ok; ok = index.file->next(c)) {
-      std::uint32_t r = index.file->recno(c);
-      placeAt(a, r);
-      a.cursor = c;
-      a.cursorRecno = r;
-      if (visible(a)) {
-        any = true;
-        break;
-      }
-    }
-  }
-  if (!any) {
-    placeAtEnd(a);
-    a.bof = true;
-  }
-}
+void Workspace::goTopIn(Area& a) { goEndIn(a, true); }
 
-void Workspace::goBottomIn(Area& a) {
+void Workspace::goBottomIn(Area& a) { goEndIn(a, false); }
+
+// The first visible record from the top (or from the bottom) in the controlling order; end
+// of table when none is visible.
+void Workspace::goEndIn(Area& a, bool fromTop) {
   a.found = false;
   bool any = false;
   if (a.order == 0) {
-    for (std::uint32_t r = a.table->recordCount(); r >= 1; --r) {
-      placeAt(a, r);
-      if (visible(a)) {
-        any = true;
-        break;
-      }
+    const std::uint32_t count = a.table->recordCount();
+    for (std::uint32_t i = 1; i <= count && !any; ++i) {
+      placeAt(a, fromTop ? i : count + 1 - i);
+      any = visible(a);
     }
   } else {
     OpenIndex& index = a.indexes[static_cast<std::size_t>(a.order - 1)];
     IndexFile::Cursor c;
-    for (bool ok = index.file->last(c); ok; ok = index.file->prev(c)) {
+    for (bool ok = fromTop ? index.file->first(c) : index.file->last(c); ok && !any;
+         ok = fromTop ? index.file->next(c) : index.file->prev(c)) {
       std::uint32_t r = index.file->recno(c);
       placeAt(a, r);
       a.cursor = c;
       a.cursorRecno = r;
-      if (visible(a)) {
-        any = true;
-        break;
-      }
+      any = visible(a);
     }
   }
   if (!any) {
@@ -654,8 +609,8 @@ std::uint32_t Workspace::lastRec() const { return area().table ? area().table->r
 Value Workspace::field(std::string_view name) const {
   std::size_t arrow = name.find("->");
   if (arrow != std::string_view::npos) {
-    std::string alias = upper(trim(name.substr(0, arrow)));
-    std::string fieldName = upper(trim(name.substr(arrow + 2)));
+    std::string alias = upperCase(trim(name.substr(0, arrow)));
+    std::string fieldName = upperCase(trim(name.substr(arrow + 2)));
     if (alias == "M") {
       const Value* v = services_.variables ? services_.variables->lookup(fieldName) : nullptr;
       if (!v) throw UndefinedFault(fieldName, "variable not found:");
@@ -670,7 +625,7 @@ Value Workspace::field(std::string_view name) const {
     return other.table->value(ref.data, i);
   }
   int i = fieldIndex(name);
-  if (i < 0) throw UndefinedFault(upper(name), "variable not found:");
+  if (i < 0) throw UndefinedFault(upperCase(name), "variable not found:");
   return field(i);
 }
 
@@ -680,12 +635,12 @@ std::string Workspace::fieldText(std::string_view name) const {
   std::string_view fieldName = name;
   if (arrow != std::string_view::npos) {
     int n = areaOf(name.substr(0, arrow));
-    if (n == 0) throw UndefinedFault(upper(name.substr(0, arrow)), "alias not found:");
+    if (n == 0) throw UndefinedFault(upperCase(name.substr(0, arrow)), "alias not found:");
     a = &areas_[static_cast<std::size_t>(n)];
     fieldName = name.substr(arrow + 2);
   }
   int i = a->table->fieldIndex(trim(fieldName));
-  if (i < 0) throw UndefinedFault(upper(name), "variable not found:");
+  if (i < 0) throw UndefinedFault(upperCase(name), "variable not found:");
   RecordRef ref = currentRef(*a);
   return std::string(a->table->text(ref.data, i));
 }
@@ -775,7 +730,7 @@ void Workspace::writeValues(Area& a, const std::vector<std::pair<int, Value>>& v
 void Workspace::replace(std::string_view fieldName, const Value& value) {
   Area& a = openArea();
   int i = a.table->fieldIndex(trim(fieldName));
-  if (i < 0) throw UndefinedFault(upper(fieldName), "variable not found:");
+  if (i < 0) throw UndefinedFault(upperCase(fieldName), "variable not found:");
   writeValues(a, {{i, value}});
 }
 
@@ -784,7 +739,7 @@ void Workspace::replace(const std::vector<std::pair<std::string, Value>>& fields
   std::vector<std::pair<int, Value>> values;
   for (const auto& [name, v] : fields) {
     int i = a.table->fieldIndex(trim(name));
-    if (i < 0) throw UndefinedFault(upper(name), "variable not found:");
+    if (i < 0) throw UndefinedFault(upperCase(name), "variable not found:");
     values.emplace_back(i, v);
   }
   writeValues(a, values);
@@ -898,7 +853,7 @@ void Workspace::setRelation(std::string_view keyText, std::string_view targetAli
     return;
   }
   int target = areaOf(targetAlias);
-  if (target == 0) throw UndefinedFault(upper(targetAlias), "alias not found:");
+  if (target == 0) throw UndefinedFault(upperCase(targetAlias), "alias not found:");
   // A chain of relations must not lead back here.
   for (int t = target, hops = 0; t != 0 && hops <= kAreas; t = areas_[static_cast<std::size_t>(t)].relationTarget, ++hops)
     if (t == current_) throw StoreFault("relation would lead back to " + a.alias);
@@ -924,7 +879,7 @@ std::vector<std::uint32_t> Workspace::visibleRecords(Area& a, const Expression& 
 std::size_t Workspace::replaceAll(std::string_view fieldName, const Value& value, std::string_view condition) {
   Area& a = openArea();
   int i = a.table->fieldIndex(trim(fieldName));
-  if (i < 0) throw UndefinedFault(upper(fieldName), "variable not found:");
+  if (i < 0) throw UndefinedFault(upperCase(fieldName), "variable not found:");
   a.table->encode(i, value);  // a type mismatch fails before anything changes
   std::vector<std::uint32_t> records = visibleRecords(a, compile(condition));
   for (std::uint32_t r : records) {
@@ -939,7 +894,7 @@ std::size_t Workspace::replaceAllWith(std::string_view fieldName, std::string_vi
                                       std::string_view condition) {
   Area& a = openArea();
   int i = a.table->fieldIndex(trim(fieldName));
-  if (i < 0) throw UndefinedFault(upper(fieldName), "variable not found:");
+  if (i < 0) throw UndefinedFault(upperCase(fieldName), "variable not found:");
   Expression value = compile(valueText);
   std::vector<std::uint32_t> records = visibleRecords(a, compile(condition));
   for (std::uint32_t r : records) {

@@ -208,6 +208,7 @@ class Workspace : private AreaResolver {
   bool cursorAtCurrent(Area& a, OpenIndex& index, IndexFile::Cursor& c, bool& exact);
   void goTopIn(Area& a);
   void goBottomIn(Area& a);
+  void goEndIn(Area& a, bool fromTop);
   bool stepIn(Area& a, bool forward);  // one visible record on; false at the end
   std::vector<std::uint32_t> visibleRecords(Area& a, const Expression& condition);
 
