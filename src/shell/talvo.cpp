@@ -4,8 +4,10 @@
 
 #include "data/abandon.h"
 #include "data/layouts.h"
+#include "data/settings_catalog.h"
 #include "data/station_files.h"
 #include "platform/keys.h"
+#include "install/install.h"
 #include "quickcheck/quickcheck.h"
 #include "rules/callsign.h"
 #include "rules/rule_functions.h"
@@ -83,13 +85,14 @@ int run(App& app, const CommandLine& line) {
   if (line.kind == CommandLine::Kind::Install) {
     app.INSTALL = true;
     app.DRIVE = line.DRIVE;
-    endingScreen(app, {{11, "The installation is not available in this version of TALVO."}});
-    return 2;
+    return INSTALLDX(app);
   }
   if (!findStation(app)) {
     endingScreen(app, {{11, "TALVO has not yet been installed!"}});
     return 2;
   }
+  // A settings file of an older version lacks the newer settings: they keep their defaults.
+  setInstallationDefaults(app.settings, app.awards);
   DEFINENVR(app);
   if (app.settings.number("ZSET_GMT") != 0) TIMESET(app, app.settings.number("ZSET_GMT"));
   app.LASTCALL = std::string(12, ' ');

@@ -96,6 +96,21 @@ TEST_F(BinaryTest, ADamagedTableEndsOnTheFatalScreenWithStatusOne) {
   EXPECT_NE(r.screens.find("Fatal Database Error!"), std::string::npos);
 }
 
+TEST_F(BinaryTest, InstallsAStationWithALauncherThatStartsIt) {
+  RunResult r = run("{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}", kStation, "INSTALL C:");
+  ASSERT_EQ(r.status, 0) << r.screens;
+  EXPECT_NE(r.screens.find("Your command to start TALVO is : HAMLOG"), std::string::npos);
+  ASSERT_TRUE(fs::exists(dir_ / "HAMLOG"));
+  std::ofstream(dir_ / "keys.txt") << "X";
+  std::string command = "cd / && env TALVO_KEYS='" + (dir_ / "keys.txt").string() + "' TALVO_SCREEN='" +
+                        (dir_ / "again.txt").string() + "' '" + (dir_ / "HAMLOG").string() + "' >/dev/null 2>&1";
+  int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  std::ifstream in(dir_ / "again.txt");
+  std::string screens((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(screens.find("Thank you for using TALVO!"), std::string::npos);
+}
+
 TEST_F(BinaryTest, AnUnknownKeyNameStopsBeforeStarting) {
   RunResult r = run("{Nope}");
   EXPECT_EQ(r.status, 2);

@@ -218,3 +218,29 @@ TEST(Settings, RoundTripByteForByteAndKeepWhatTheFileLacks) {
 
 }  // namespace
 }  // namespace talvo
+
+namespace talvo {
+namespace {
+
+TEST(StartUp, InstallAndADriveInAnyCaseInstallsThenTheNextStartFindsTheStation) {
+  testing::TempDir dir;
+  {
+    HeadlessAppOptions options;
+    options.environment["TALVO_CALL"] = "w1ham";
+    options.drives['C'] = dir.path();
+    HeadlessApp t("{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}", options);
+    EXPECT_EQ(TALVO(t.app, {"install", "c:"}), 0);
+    EXPECT_TRUE(testing::RowContains(t.screen(), 11, "Your command to start TALVO is : HAMLOG"));
+  }
+  HeadlessAppOptions options;
+  options.environment["TALVO_CALL"] = "w1ham";
+  options.drives['C'] = dir.path();
+  HeadlessApp t("X", options);
+  EXPECT_EQ(TALVO(t.app, {}), 0);
+  t.app.ws.select("COUNTRY");
+  ASSERT_TRUE(t.app.ws.seek(store::Value(std::string("K"))));
+  EXPECT_EQ(t.app.ws.field("HEADING").number(), 272);
+}
+
+}  // namespace
+}  // namespace talvo
