@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,8 @@ std::unique_ptr<talvo::platform::Platform> makePlatform(std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A printer command that ends early must reach the printer-error screen, not end TALVO.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string error;
   auto host = makePlatform(&error);
   if (!host) {

@@ -1,8 +1,7 @@
-// Installs the demo station of README's "make run" into a folder: the shipped tables under
-// the station's names, installation-default settings, every index file, the prefix table,
-// beam headings from the station's position, and a log of synthetic contacts spread over
-// the years, bands, modes and many countries, zones and oblasts, part of them confirmed.
-// Everything goes through the program's own table and rule services.
+// Installs the demo station of README's "make run" into a folder through the program's own
+// installation (every default kept), then logs synthetic contacts spread over the years,
+// bands, modes and many countries, zones and oblasts, part of them confirmed, resolved by the
+// program's own rules.
 //
 //   talvo_make_demo <folder> <callsign> [contacts]
 #include <cstdio>
@@ -17,7 +16,8 @@
 #include "data/settings_catalog.h"
 #include "data/station_files.h"
 #include "platform/platform.h"
-#include "rules/beam_heading.h"
+#include "install/install.h"
+#include "platform/headless.h"
 #include "rules/callsign.h"
 #include "rules/prefix_lookup.h"
 #include "rules/rule_functions.h"
@@ -59,6 +59,12 @@ std::vector<Country> readCountries(App& app) {
 struct Band {
   double low, high;
 };
+
+bool hasSpecials(const std::string& precall) {
+  const std::string p(talvo::store::trimRight(precall));
+  return p == "BY" || p == "K" || p == "KH6" || p == "KL7" || p == "VE" || p == "VK" || p == "CE9" ||
+         (!p.empty() && p[0] == 'U') || p.rfind("4K", 0) == 0;
+}
 
 class DemoLog {
  public:
@@ -118,7 +124,9 @@ class DemoLog {
 
     talvo::CountryCandidates found = talvo::FINDDXPX(app_, call);
     std::string precall = found.found() ? found.PREFIXES[0].substr(0, 5) : "?    ";
-    std::string special = talvo::FINDSPCL(app_, precall, call);
+    // Only countries with special identifiers get one; the others leave the field blank, as
+    // an operator would.
+    std::string special = hasSpecials(precall) ? talvo::FINDSPCL(app_, precall, call) : std::string(5, ' ');
     std::string zone = talvo::FINDSPZONE(app_, special, precall);
     if (zone.empty()) {
       app_.ws.select(talvo::kAreaCountry);
@@ -168,6 +176,7 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     talvo::platform::HeadlessOptions options;
     options.clockStart = "1992-07-01 12:00:00";
+    options.keys = "{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}";
     talvo::platform::Drives::Config drives;
     drives.directories['C'] = folder;
     drives.directories['A'] = shipped.lexically_normal();
@@ -182,17 +191,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "A station %s is already installed in %s.\n", app.USERSUFFIX.c_str(), folder.c_str());
       return 1;
     }
-    app.ws.copyFile("A:DXC.DBF", app.files.XCTY);
-    app.ws.copyFile("A:DXO.DBF", app.files.XOBL);
-    app.ws.copyFile("A:DXQ.DBF", app.files.XQSO);
-    app.ws.copyFile("A:DXPX.DBF", app.files.XDXPX);
-    talvo::setInstallationDefaults(app.settings, app.awards);
-    app.settings.set("ZVERSION", Value(app.VERSION));
+    // The program's own installation, answered as an operator keeping every default would.
+    app.INSTALL = true;
+    app.DRIVE = "C:";
+    const fs::path program = (fs::read_symlink("/proc/self/exe").parent_path() / ".." / "bin" / "talvo").lexically_normal();
+    if (talvo::INSTALLDX(app, program) != 0) {
+      std::fprintf(stderr, "talvo_make_demo: the installation failed:\n%s", talvo::platform::screenDump(host->screen).c_str());
+      return 1;
+    }
     // The demo machine's clock runs on UTC already.
     app.settings.set("ZSET_GMT", Value(0.0));
+    talvo::saveSettings(app);
     talvo::openStationFiles(app);
-    talvo::BUILDPFX(app);
-    talvo::NEWHEADING(app, true);
     DemoLog(app).add(contacts);
     app.ws.flush();
     talvo::saveSettings(app);

@@ -99,7 +99,6 @@ void ERROR_MSG(App& app) {
 }
 
 void showFatal(App& app, const FatalFault& fault) {
-  app.printer.DEV_PRINT = false;
   const HandlerScreen& screen = screenOf(fault.handler);
   app.forms.setColour(app.colours.CLRFATAL);
   app.forms.clear();
@@ -123,7 +122,6 @@ void showFatal(App& app, const FatalFault& fault) {
 }
 
 void HELP(App& app, const std::string& procedure, int, const std::string&) {
-  app.printer.DEV_PRINT = false;
   if (procedure == "HELP") return;
   forms::InProcedure in(app.forms, "HELP");
   auto saved = app.forms.saveScreen();
