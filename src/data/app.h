@@ -9,6 +9,7 @@
 #include "data/colours.h"
 #include "data/file_names.h"
 #include "data/printer_state.h"
+#include "data/record_buffer.h"
 #include "data/settings.h"
 #include "forms/forms.h"
 #include "platform/platform.h"
@@ -54,6 +55,8 @@ class App {
   Settings settings;         // every Z... setting, by name
   ColourSet colours;
   AwardConstants awards;
+
+  RecordBuffer buffer;       // the M-> twins of the QSO, COUNTRY and OBLAST fields
 
   // Entry carry-over values
   std::string LASTCALL = std::string(12, ' ');
