@@ -905,18 +905,14 @@ std::size_t Workspace::replaceAllWith(std::string_view fieldName, std::string_vi
   return records.size();
 }
 
-std::size_t Workspace::deleteAll(std::string_view condition) {
-  Area& a = openArea();
-  std::vector<std::uint32_t> records = visibleRecords(a, compile(condition));
-  for (std::uint32_t r : records) a.table->setDeleted(r, true);
-  placeAtEnd(a);
-  return records.size();
-}
+std::size_t Workspace::deleteAll(std::string_view condition) { return markAll(condition, true); }
 
-std::size_t Workspace::recallAll(std::string_view condition) {
+std::size_t Workspace::recallAll(std::string_view condition) { return markAll(condition, false); }
+
+std::size_t Workspace::markAll(std::string_view condition, bool deleted) {
   Area& a = openArea();
   std::vector<std::uint32_t> records = visibleRecords(a, compile(condition));
-  for (std::uint32_t r : records) a.table->setDeleted(r, false);
+  for (std::uint32_t r : records) a.table->setDeleted(r, deleted);
   placeAtEnd(a);
   return records.size();
 }

@@ -209,6 +209,7 @@ class Workspace : private AreaResolver {
   void goTopIn(Area& a);
   void goBottomIn(Area& a);
   void goEndIn(Area& a, bool fromTop);
+  std::size_t markAll(std::string_view condition, bool deleted);
   bool stepIn(Area& a, bool forward);  // one visible record on; false at the end
   std::vector<std::uint32_t> visibleRecords(Area& a, const Expression& condition);
 
