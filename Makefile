@@ -29,7 +29,8 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-run: build
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target talvo talvo_make_demo
 	./tools/run-demo.sh $(BUILD)
 
 bench: build
