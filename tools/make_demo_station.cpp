@@ -127,12 +127,13 @@ class DemoLog {
     // Only countries with special identifiers get one; the others leave the field blank, as
     // an operator would.
     std::string special = hasSpecials(precall) ? talvo::FINDSPCL(app_, precall, call) : std::string(5, ' ');
+    // The operator types a US station's state; the demo picks one.
+    if (talvo::store::trimRight(precall) == "K") special = std::string("NY PA CA TX OH FL WA CO").substr(3 * pick(8), 2) + "   ";
     std::string zone = talvo::FINDSPZONE(app_, special, precall);
-    if (zone.empty()) {
+    if (zone.empty() || zone == "? ") {
       app_.ws.select(talvo::kAreaCountry);
       zone = found.found() ? app_.ws.fieldText("CZONES").substr(0, 2) : "? ";
     }
-    if (special == "?    " && precall.substr(0, 1) == "K") special = std::string("NY PA CA TX OH FL").substr(3 * pick(6), 2) + "   ";
     char time[8];
     std::snprintf(time, sizeof time, "%02d%02d", pick(24), pick(60));
     bool confirmed = pick(100) < 55;
