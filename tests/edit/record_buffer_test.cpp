@@ -297,7 +297,9 @@ TEST(RecordBufferCountry, MovingACountryRecomputesOnlyItsHeading) {
   ws.setOrder(0);
   std::size_t i = 0;
   for (ws.goTop(); !ws.eof(); ws.skip(), ++i)
-    if (ws.recno() != moved) ASSERT_EQ(ws.field("HEADING"), before[i]) << ws.fieldText("Prefix");
+    if (ws.recno() != moved) {
+      ASSERT_EQ(ws.field("HEADING"), before[i]) << ws.fieldText("Prefix");
+    }
 }
 
 // ---- oblasts, labels, other tables ----
