@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/drives.h"
+#include "data/layouts.h"
 #include "store/dbf_table.h"
 #include "store/workspace.h"
 
@@ -36,16 +37,6 @@ using Clock = std::chrono::steady_clock;
 const char* const kKeys[5] = {"(Precall+STR(Band,2)+Mode+Call)", "(Call+STR(Band,2)+Mode)", "(DTOS(Date)+Time+Call)",
                               "(Qzone+STR(Band,2)+Mode+Precall+Call)", "(Special+STR(Band,2)+Mode+Call)"};
 const char* const kIndexFiles[5] = {"BPFX.IND", "BCALL.IND", "BDATE.IND", "BZONE.IND", "BSPCL.IND"};
-
-std::vector<FieldDef> qsoLayout() {
-  return {FieldDef::character("Call", 12),     FieldDef::character("Precall", 5), FieldDef::character("Special", 5),
-          FieldDef::character("Qzone", 2),     FieldDef::date("Date"),            FieldDef::character("Time", 4),
-          FieldDef::numeric("Band", 6, 3),     FieldDef::character("Mode", 4),    FieldDef::character("RST", 3),
-          FieldDef::character("RSTRX", 3),     FieldDef::logical("Confirm"),      FieldDef::logical("Printqsl"),
-          FieldDef::logical("Sentqsl"),        FieldDef::character("MANAGER", 10), FieldDef::character("QSLDATA", 25),
-          FieldDef::character("COMMENTS", 25), FieldDef::logical("Tagflag"),      FieldDef::logical("Tagmode"),
-          FieldDef::logical("Tagband")};
-}
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
@@ -114,6 +105,23 @@ void check(int rc, sqlite3* db, const char* what) {
 
 void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
 
+// One row into SQLite's copy of the log, with the same values the table gets.
+void insertRow(sqlite3* db, sqlite3_stmt* ins, const Row& r) {
+  const double band = std::strtod(r.band.c_str(), nullptr);
+  sqlite3_bind_text(ins, 1, pad(r.call, 12).c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(ins, 2, pad(r.precall, 5).c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(ins, 3, pad(r.special, 5).c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(ins, 4, r.zone.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(ins, 5, r.date.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(ins, 6, r.time.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_double(ins, 7, band);
+  sqlite3_bind_text(ins, 8, talvo::store::strFunction(band, 2).c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(ins, 9, r.mode.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(ins, 10, r.confirm ? 1 : 0);
+  check(sqlite3_step(ins), db, "insert");
+  sqlite3_reset(ins);
+}
+
 long peakRssKb() {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -169,7 +177,7 @@ Figures runSize(long n, const std::filesystem::path& dir, const char* self) {
 
   // --- data: the same rows into the .DBF file and into SQLite
   {
-    auto table = DbfTable::create(dir / "BQSO.DBF", "BQSO.DBF", qsoLayout(), {});
+    auto table = DbfTable::create(dir / "BQSO.DBF", "BQSO.DBF", talvo::qsoLayout(), {});
     Generator gen(42);
     std::string block;
     std::uint32_t inBlock = 0;
@@ -191,19 +199,7 @@ Figures runSize(long n, const std::filesystem::path& dir, const char* self) {
         block.clear();
         inBlock = 0;
       }
-      double band = std::strtod(r.band.c_str(), nullptr);
-      sqlite3_bind_text(ins, 1, pad(r.call, 12).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 2, pad(r.precall, 5).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 3, pad(r.special, 5).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 4, r.zone.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 5, r.date.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 6, r.time.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(ins, 7, band);
-      sqlite3_bind_text(ins, 8, talvo::store::strFunction(band, 2).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 9, r.mode.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(ins, 10, r.confirm ? 1 : 0);
-      check(sqlite3_step(ins), db, "insert");
-      sqlite3_reset(ins);
+      insertRow(db, ins, r);
     }
     table->appendRecords(block, inBlock);
     sqlite3_finalize(ins);
@@ -357,20 +353,8 @@ Figures runSize(long n, const std::filesystem::path& dir, const char* self) {
     auto s0 = Clock::now();
     for (int i = 0; i < count; ++i) {
       Row r = g.next(n + i, n + count);
-      double band = std::strtod(r.band.c_str(), nullptr);
       exec(db, "BEGIN");
-      sqlite3_bind_text(ins, 1, pad(r.call, 12).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 2, pad(r.precall, 5).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 3, pad(r.special, 5).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 4, r.zone.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 5, r.date.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 6, r.time.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(ins, 7, band);
-      sqlite3_bind_text(ins, 8, talvo::store::strFunction(band, 2).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 9, r.mode.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(ins, 10, r.confirm ? 1 : 0);
-      check(sqlite3_step(ins), db, "insert");
-      sqlite3_reset(ins);
+      insertRow(db, ins, r);
       exec(db, "COMMIT");
     }
     auto s1 = Clock::now();

@@ -105,12 +105,7 @@ class Installation {
     app_.forms.clear();
     app_.forms.say(10, 0, CENTER(problem));
     app_.forms.say(13, 0, CENTER(advice));
-    app_.forms.moveCursor(22, 0);
-    BEEP(app_, "ERROR");
-    app_.host.keyboard.clear();
-    app_.forms.say(23, 0, "Press any key to continue...");
-    app_.forms.moveCursor(23, 28);
-    app_.forms.inkey(0);
+    pressAnyKey(app_, "ERROR");
     return false;
   }
 

@@ -113,12 +113,7 @@ void showFatal(App& app, const FatalFault& fault) {
   if (fault.handler == FatalFault::Handler::OPEN_ERROR)
     line += " " + fault.extra + " (" + std::to_string(fault.osError) + ")";
   app.forms.say(screen.faultRow, 8, line);
-  app.forms.moveCursor(22, 0);
-  BEEP(app, "FATAL");
-  app.host.keyboard.clear();
-  app.forms.say(23, 0, "Press any key to continue...");
-  app.forms.moveCursor(23, 28);
-  app.forms.inkey(0);
+  pressAnyKey(app, "FATAL");
 }
 
 void HELP(App& app, const std::string& procedure, int, const std::string&) {

@@ -75,6 +75,15 @@ void WARNING(App& app, std::string_view message, double seconds) {
   clearWarningRow(app);
 }
 
+void pressAnyKey(App& app, std::string_view sound) {
+  app.forms.moveCursor(22, 0);
+  BEEP(app, sound);
+  app.host.keyboard.clear();
+  app.forms.say(23, 0, "Press any key to continue...");
+  app.forms.moveCursor(23, 28);
+  app.forms.inkey(0);
+}
+
 void CHECK_ESC(App& app) {
   if (app.host.keyboard.pollKey() != key::kEsc) return;
   app.printer.DEV_PRINT = false;

@@ -29,6 +29,10 @@ void BEEP(App& app, std::string_view name);
 // (consumed); row 24 is cleared again from column 1.
 void WARNING(App& app, std::string_view message, double seconds);
 
+// The ending of blocking messages: cursor to row 22, the sound, the type-ahead emptied, a
+// blank line and "Press any key to continue...", then one key.
+void pressAnyKey(App& app, std::string_view sound);
+
 // Called once per record or line of a long run: a key other than Esc is swallowed; Esc
 // shows "Aborted!", finishes a started printer page and throws Abandon to the innermost
 // recovery block.

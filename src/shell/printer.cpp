@@ -60,12 +60,7 @@ void blockingMessage(App& app, int firstRow, std::string_view first, int secondR
   app.forms.clear();
   app.forms.say(firstRow, 0, CENTER(first));
   if (!second.empty()) app.forms.say(secondRow, 0, CENTER(second));
-  app.forms.moveCursor(22, 0);
-  BEEP(app, sound);
-  app.host.keyboard.clear();
-  app.forms.say(23, 0, "Press any key to continue...");
-  app.forms.moveCursor(23, 28);
-  app.forms.inkey(0);
+  pressAnyKey(app, sound);
 }
 
 std::unique_ptr<platform::PrinterSink> openTarget(App& app, bool fresh) {

@@ -772,29 +772,14 @@ void Workspace::recall() {
 
 // Pack and zap write a whole new table beside the old one and rename it over it: a crash
 // before the rename leaves the old table as it was, after it the new one is complete.
-void Workspace::pack() {
-  Area& a = openArea();
-  DbfTable& old = *a.table;
-  std::filesystem::path path = old.path();
-  std::string dosName = old.dosName();
+void Workspace::replaceTableFile(Area& a, const std::function<void(DbfTable& fresh)>& fill) {
+  const std::filesystem::path path = a.table->path();
+  const std::string dosName = a.table->dosName();
   std::filesystem::path tmp = path;
   tmp += ".~pk";
   try {
-    auto fresh = DbfTable::create(tmp, dosName, old.fields(), env());
-    const std::size_t length = static_cast<std::size_t>(old.recordLength());
-    std::string block;
-    std::uint32_t inBlock = 0;
-    for (std::uint32_t r = 1; r <= old.recordCount(); ++r) {
-      const char* rec = old.record(r);
-      if (DbfTable::isDeleted(rec)) continue;
-      block.append(rec, length);
-      if (++inBlock == 8192) {
-        fresh->appendRecords(block, inBlock);
-        block.clear();
-        inBlock = 0;
-      }
-    }
-    fresh->appendRecords(block, inBlock);
+    auto fresh = DbfTable::create(tmp, dosName, a.table->fields(), env());
+    fill(*fresh);
     fresh.reset();
     for (OpenIndex& index : a.indexes) index.file.reset();  // rebuilt below
     a.table.reset();
@@ -812,28 +797,29 @@ void Workspace::pack() {
   goTopIn(a);
 }
 
-void Workspace::zap() {
+void Workspace::pack() {
   Area& a = openArea();
-  std::filesystem::path path = a.table->path();
-  std::string dosName = a.table->dosName();
-  std::filesystem::path tmp = path;
-  tmp += ".~pk";
-  try {
-    DbfTable::create(tmp, dosName, a.table->fields(), env()).reset();
-    for (OpenIndex& index : a.indexes) index.file.reset();
-    a.table.reset();
-    store::renameFile(tmp, path, dosName, env());
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    if (!a.table) a.table = DbfTable::open(path, dosName, env());
-    rebuildOpenIndexes(a);
-    goTopIn(a);
-    throw;
-  }
-  a.table = DbfTable::open(path, dosName, env());
-  rebuildOpenIndexes(a);
-  goTopIn(a);
+  const DbfTable& old = *a.table;
+  replaceTableFile(a, [&old](DbfTable& fresh) {
+    const std::size_t length = static_cast<std::size_t>(old.recordLength());
+    std::string block;
+    std::uint32_t inBlock = 0;
+    for (std::uint32_t r = 1; r <= old.recordCount(); ++r) {
+      const char* rec = old.record(r);
+      if (DbfTable::isDeleted(rec)) continue;
+      block.append(rec, length);
+      if (++inBlock == 8192) {
+        fresh.appendRecords(block, inBlock);
+        block.clear();
+        inBlock = 0;
+      }
+    }
+    fresh.appendRecords(block, inBlock);
+  });
+}
+
+void Workspace::zap() {
+  replaceTableFile(openArea(), [](DbfTable&) {});
 }
 
 // ---- filter and relation ----

@@ -210,6 +210,7 @@ class Workspace : private AreaResolver {
   void goBottomIn(Area& a);
   void goEndIn(Area& a, bool fromTop);
   std::size_t markAll(std::string_view condition, bool deleted);
+  void replaceTableFile(Area& a, const std::function<void(DbfTable& fresh)>& fill);
   bool stepIn(Area& a, bool forward);  // one visible record on; false at the end
   std::vector<std::uint32_t> visibleRecords(Area& a, const Expression& condition);
 

@@ -1,5 +1,5 @@
 // Shared fixture of the store tests: a temporary directory as drive C:, a workspace over it,
-// and the QSO, COUNTRY, OBLAST and DXPREFIX layouts.
+// and the QSO, COUNTRY, OBLAST and DXPREFIX layouts of the program.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/layouts.h"
 #include "platform/drives.h"
 #include "store/dbf_table.h"
 #include "store/file_io.h"
@@ -20,37 +21,11 @@
 
 namespace talvo::store::testing {
 
-inline std::vector<FieldDef> qsoLayout() {
-  return {FieldDef::character("Call", 12),     FieldDef::character("Precall", 5), FieldDef::character("Special", 5),
-          FieldDef::character("Qzone", 2),     FieldDef::date("Date"),            FieldDef::character("Time", 4),
-          FieldDef::numeric("Band", 6, 3),     FieldDef::character("Mode", 4),    FieldDef::character("RST", 3),
-          FieldDef::character("RSTRX", 3),     FieldDef::logical("Confirm"),      FieldDef::logical("Printqsl"),
-          FieldDef::logical("Sentqsl"),        FieldDef::character("MANAGER", 10), FieldDef::character("QSLDATA", 25),
-          FieldDef::character("COMMENTS", 25), FieldDef::logical("Tagflag"),      FieldDef::logical("Tagmode"),
-          FieldDef::logical("Tagband")};
-}
-
-inline std::vector<FieldDef> countryLayout() {
-  return {FieldDef::character("Prefix", 5),   FieldDef::character("PRELIST", 60), FieldDef::character("NAME", 25),
-          FieldDef::character("CZONES", 20),  FieldDef::numeric("LATITUDE", 3),   FieldDef::character("NORTHSOUTH", 1),
-          FieldDef::numeric("LONGITUDE", 3),  FieldDef::character("EASTWEST", 1), FieldDef::numeric("HEADING", 3),
-          FieldDef::logical("Deleted"),       FieldDef::date("EFFDATE"),          FieldDef::date("DELDATE"),
-          FieldDef::logical("Mixed"),         FieldDef::logical("Cw"),            FieldDef::logical("Phone"),
-          FieldDef::logical("Rtty"),          FieldDef::logical("Mtrs160"),       FieldDef::logical("Mtrs80"),
-          FieldDef::logical("Mtrs40"),        FieldDef::logical("Mtrs10"),        FieldDef::logical("Mtrs6"),
-          FieldDef::character("OTHER", 50),   FieldDef::character("SCRATCHPAD", 12)};
-}
-
-inline std::vector<FieldDef> oblastLayout() {
-  return {FieldDef::character("Oprefix", 5), FieldDef::character("ONUMBER", 3), FieldDef::character("ONAME", 25),
-          FieldDef::character("OZONE", 2),   FieldDef::logical("Odeleted"),     FieldDef::character("OCOMMENTS", 40),
-          FieldDef::logical("OSUBALL"),      FieldDef::logical("OSUB80"),       FieldDef::logical("OSUB40")};
-}
-
-inline std::vector<FieldDef> dxprefixLayout() {
-  return {FieldDef::character("Testpfx", 6), FieldDef::character("DCPFX", 5), FieldDef::logical("RANGE"),
-          FieldDef::logical("Deletecall"), FieldDef::logical("IGNORESPOT")};
-}
+// The station's layouts are the program's own, so the header sizes are proven on them.
+using talvo::countryLayout;
+using talvo::dxprefixLayout;
+using talvo::oblastLayout;
+using talvo::qsoLayout;
 
 // One QSO as the tests write it.
 struct Qso {
