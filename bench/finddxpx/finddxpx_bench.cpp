@@ -1,7 +1,9 @@
 // The country look-up of a station installed from the shipped tables (FINDDXPX: prefix root,
-// up to six soft seeks in DXPREFIX, the candidates' names from COUNTRY) over 100,000
-// callsigns, against the limit: a plain longest-prefix match of the same callsigns over the
-// same current prefix elements held in a hash map.
+// up to six searches over the in-memory copy of DXPREFIX, the candidates' names, COUNTRY put
+// on the first) over 100,000 callsigns, against the limit: a plain longest-prefix match of
+// the same callsigns over the same current prefix elements held in a hash map. Also shown:
+// one soft seek through the work area, and what the first look-up after a change of COUNTRY
+// costs (the copy is rebuilt).
 //
 //   talvo_bench_finddxpx [count]      (default 100000)
 //
@@ -121,11 +123,35 @@ int main(int argc, char** argv) {
     for (const std::string& key : keys) hits += app.ws.seek(talvo::store::Value(key)) ? 1 : 0;
   });
 
+  // For scale: the first look-up after a change of COUNTRY pays for rebuilding the copy of
+  // the tables it answers from. A NAME rewritten, with and without a look-up after it.
+  constexpr int kChanges = 200;
+  app.ws.select(talvo::kAreaCountry);
+  app.ws.goTop();
+  const std::string name = app.ws.fieldText("NAME");
+  const double changeSeconds = bestSeconds([&] {
+    for (int i = 0; i < kChanges; ++i) {
+      app.ws.select(talvo::kAreaCountry);
+      app.ws.goTop();
+      app.ws.replace("NAME", talvo::store::Value(name));
+    }
+  });
+  const double changeAndLookUpSeconds = bestSeconds([&] {
+    for (int i = 0; i < kChanges; ++i) {
+      app.ws.select(talvo::kAreaCountry);
+      app.ws.goTop();
+      app.ws.replace("NAME", talvo::store::Value(name));
+      talvo::FINDDXPX(app, calls[static_cast<std::size_t>(i) % calls.size()]);
+    }
+  });
+
   const double perCall = 1e6 / static_cast<double>(count);
   std::printf("callsigns %zu, current prefix elements %zu, best of 5 rounds\n", calls.size(), elements.size());
   std::printf("finddxpx    %.3f s  %.2f us per call  (%zu candidates)\n", oursSeconds, oursSeconds * perCall, ours);
   std::printf("limit       %.3f s  %.2f us per call  (%zu candidates)\n", limitSeconds, limitSeconds * perCall, limit);
   std::printf("one seek    %.3f s  %.2f us per call  (%zu found)\n", seekSeconds, seekSeconds * perCall, hits);
+  std::printf("rebuilt     %.1f us for the first look-up after a change of COUNTRY\n",
+              (changeAndLookUpSeconds - changeSeconds) * 1e6 / kChanges);
   std::printf("RATIO finddxpx %.2f\n", oursSeconds / limitSeconds);
   return 0;
 }

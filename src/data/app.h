@@ -3,6 +3,7 @@
 // terminal or headless platform.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "data/award_constants.h"
@@ -18,6 +19,8 @@
 #include "store/workspace.h"
 
 namespace talvo {
+
+class PrefixSnapshot;
 
 // What key, filter and condition texts may read besides fields: the settings and the
 // program-wide values (award start dates such as stdatobl).
@@ -67,6 +70,9 @@ class App {
 
   // Look-ups and screens
   bool TRY_HARD = true;
+  // The country look-up's in-memory copy of the prefix table, built and checked by the
+  // look-up itself (rules/prefix_snapshot.h); held here so each station has its own.
+  std::shared_ptr<PrefixSnapshot> prefixSnapshot;
   bool NEWHEADING = false;
   int MENUCHOICE = 1;
 

@@ -116,6 +116,9 @@ EntryField::Assign EntryField::assign(const store::DateFormat& dates) {
       updated = store::Value(buffer_ == "Y" || buffer_ == "T");
       break;
     case ValueType::Date: {
+      // A date shown and not touched keeps its value: two-digit years read back through the
+      // century window would move 15/11/45 (the DXCC start, 1945) to 2045.
+      if (buffer_ == bufferFromValue(*variable_, dates)) return Assign::Unchanged;
       auto date = store::parseDate(buffer_, dates);
       if (!date) return Assign::Invalid;
       updated = store::Value(*date);

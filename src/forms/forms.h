@@ -107,8 +107,13 @@ class Forms {
   // --- Hot keys, warnings and the procedure in force ----------------------------------
   // F1 in reads, menus and pick lists.
   void setHelpHook(std::function<void(const HelpRequest&)> hook) { helpHook_ = std::move(hook); }
-  // F2 in reads (the deletion toggle of the record editor).
-  void setDeleteToggleHook(std::function<void()> hook) { deleteToggleHook_ = std::move(hook); }
+  // F2 in reads (the deletion toggle of the record editor). When the hook answers true the
+  // read ends at once with F2 as its key, without the field's check. Returns the hook it
+  // replaces, so a caller can put it back.
+  std::function<bool()> setDeleteToggleHook(std::function<bool()> hook) {
+    std::swap(hook, deleteToggleHook_);
+    return hook;
+  }
   // How the services tell the operator about input they cannot take (a date that is no
   // date). By default: the message on row 24, a low tone, up to 2 seconds.
   void setWarningHook(std::function<void(std::string_view)> hook) { warningHook_ = std::move(hook); }
@@ -158,7 +163,7 @@ class Forms {
   std::vector<ProcedureFrame> procedures_;
   std::optional<FaultSite> faultSite_;
   std::function<void(const HelpRequest&)> helpHook_;
-  std::function<void()> deleteToggleHook_;
+  std::function<bool()> deleteToggleHook_;
   std::function<void(std::string_view)> warningHook_;
 };
 

@@ -70,7 +70,10 @@ Forms::Leave Forms::editField(EntryField& field, int& exitKey) {
         handleHotKey(k, field.name());
         continue;
       case key::kF2:
-        if (deleteToggleHook_) deleteToggleHook_();
+        if (deleteToggleHook_ && deleteToggleHook_()) {
+          exitKey = k;
+          return Leave::End;
+        }
         continue;
       case key::kEsc:
         field.undo(dates_);

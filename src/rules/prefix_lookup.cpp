@@ -9,6 +9,7 @@
 #include "data/layouts.h"
 #include "rules/callsign.h"
 #include "rules/country_pass_screen.h"
+#include "rules/prefix_snapshot.h"
 #include "store/value.h"
 
 namespace talvo {
@@ -23,14 +24,16 @@ std::string padded(std::string_view text, std::size_t width) {
 }
 
 // Sets the filter that hides old forms on DXPREFIX when the look-up ends, however it ends,
-// so a lifted filter never outlives the second pass. The selected area is kept.
+// so a lifted filter never outlives the second pass. The selected area is kept. With no
+// DXPREFIX open (the look-up then fails with that error) there is no filter to set, and an
+// error thrown from here would end the program.
 class CurrentEntriesOnlyOnExit {
  public:
   explicit CurrentEntriesOnlyOnExit(store::Workspace& ws) : ws_(ws) {}
   ~CurrentEntriesOnlyOnExit() {
     const int selected = ws_.selected();
     ws_.select(kAreaDxprefix);
-    if (ws_.filter() != kDxprefixLiveFilter) ws_.setFilter(kDxprefixLiveFilter);
+    if (ws_.isOpen() && ws_.filter() != kDxprefixLiveFilter) ws_.setFilter(kDxprefixLiveFilter);
     ws_.select(selected);
   }
   CurrentEntriesOnlyOnExit(const CurrentEntriesOnlyOnExit&) = delete;
@@ -137,6 +140,69 @@ std::string nestedLookup(App& app, std::string_view half) {
   return prefix;
 }
 
+// Does the look-up make a second pass with old forms and deleted countries, and put the
+// filter back after it?
+bool triesHarder(const App& app) { return app.TRY_HARD && hidesOldForms(app); }
+
+// The look-up through the work areas alone: the soft seeks in DXPREFIX and COUNTRY.
+CountryCandidates lookUpBySeeks(App& app, const std::string& root) {
+  store::Workspace& ws = app.ws;
+  const bool tryHarder = triesHarder(app);
+  CountryCandidates candidates;
+  {
+    std::optional<CurrentEntriesOnlyOnExit> restoreFilter;
+    if (tryHarder) restoreFilter.emplace(ws);
+    ws.select(kAreaDxprefix);
+    const PrefixFields fields(ws);
+    std::optional<std::string> key = searchRoot(ws, fields, root);
+    if (!key && tryHarder) {
+      // Old callsign forms and deleted countries, only when nothing current matched.
+      ws.setFilter("");
+      key = searchRoot(ws, fields, root);
+    }
+    if (key) collectCandidates(ws, fields, *key, candidates);
+  }
+  if (candidates.found()) nameCandidates(ws, candidates);
+  ws.select(kAreaCountry);
+  return candidates;
+}
+
+// The same look-up answered from the copy of the tables, leaving COUNTRY, the DXPREFIX filter
+// and the selection as the seeks would (DXPREFIX itself is not moved). False, having changed
+// nothing, when the look-up must change the filter: the seeks then do it.
+bool lookUpInSnapshot(App& app, const PrefixSnapshot& snapshot, const std::string& root, CountryCandidates& c) {
+  // Without the filter, a look-up that tries harder ends by setting it.
+  if (!snapshot.liveFilter() && triesHarder(app)) return false;
+  std::optional<PrefixSnapshot::Hit> hit = snapshot.find(root, !snapshot.liveFilter());
+  if (!hit && snapshot.liveFilter() && triesHarder(app)) hit = snapshot.find(root, true);
+  store::Workspace& ws = app.ws;
+  if (!hit) {
+    ws.select(kAreaCountry);
+    return true;
+  }
+
+  const std::vector<PrefixSnapshot::Entry>& entries = *hit->entries;
+  const PrefixSnapshot::Country& first = snapshot.country(entries[hit->first].country);
+  c.prefix = first.prefix;
+  // With the first candidate's country at hand, COUNTRY ends where the seek of it would;
+  // without it, where a failed seek lands, which the seeks themselves tell.
+  const bool named = first.record != 0;
+  for (std::size_t i = hit->first; i < entries.size() && c.MATCHES < CountryCandidates::kMaxCountries; ++i) {
+    if (i > hit->first && entries[i].key != hit->key) break;
+    const PrefixSnapshot::Country& country = snapshot.country(entries[i].country);
+    c.PREFIXES[static_cast<std::size_t>(c.MATCHES++)] = named ? country.candidate : country.DCPFX;
+  }
+  if (named) {
+    if (c.MATCHES > 1) c.PREFIXES[static_cast<std::size_t>(c.MATCHES++)] = std::string(kUndecidedCandidate);
+    ws.select(kAreaCountry);
+    ws.placeFound(first.record);
+  } else {
+    nameCandidates(ws, c);
+    ws.select(kAreaCountry);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool hidesOldForms(const App& app) { return !app.settings.yes("ZRECDEL"); }
@@ -180,26 +246,16 @@ std::string PFXROOT(App& app, std::string_view callsign) {
 }
 
 CountryCandidates FINDDXPX(App& app, std::string_view callsign) {
-  store::Workspace& ws = app.ws;
   const std::string root = PFXROOT(app, callsign).substr(0, kTestpfxWidth);
-  const bool tryHarder = hidesOldForms(app) && app.TRY_HARD;
-  CountryCandidates candidates;
-  {
-    std::optional<CurrentEntriesOnlyOnExit> restoreFilter;
-    if (tryHarder) restoreFilter.emplace(ws);
-    ws.select(kAreaDxprefix);
-    const PrefixFields fields(ws);
-    std::optional<std::string> key = searchRoot(ws, fields, root);
-    if (!key && tryHarder) {
-      // Old callsign forms and deleted countries, only when nothing current matched.
-      ws.setFilter("");
-      key = searchRoot(ws, fields, root);
-    }
-    if (key) collectCandidates(ws, fields, *key, candidates);
+  if (const PrefixSnapshot* snapshot = PrefixSnapshot::current(app.ws, app.prefixSnapshot)) {
+    CountryCandidates candidates;
+    if (lookUpInSnapshot(app, *snapshot, root, candidates)) return candidates;
   }
-  if (candidates.found()) nameCandidates(ws, candidates);
-  ws.select(kAreaCountry);
-  return candidates;
+  return lookUpBySeeks(app, root);
+}
+
+CountryCandidates lookUpCountryBySeeks(App& app, std::string_view callsign) {
+  return lookUpBySeeks(app, PFXROOT(app, callsign).substr(0, kTestpfxWidth));
 }
 
 }  // namespace talvo

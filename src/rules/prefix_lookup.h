@@ -44,8 +44,18 @@ std::string PFXROOT(App& app, std::string_view callsign);
 // Resolves a callsign to its country. Longest test prefix first (a soft seek landing on the
 // entry that closes a range counts); when nothing current matches, ZRECDEL is "N" and
 // TRY_HARD is set, a second pass over all entries. On success COUNTRY is positioned on the
-// first candidate; on failure it is left where it was. Leaves COUNTRY selected and the
-// DXPREFIX filter as ZRECDEL and TRY_HARD want it.
+// first candidate (FOUND() true when its country exists); on failure it is left where it
+// was. Leaves COUNTRY selected and the DXPREFIX filter as ZRECDEL and TRY_HARD want it; where
+// DXPREFIX itself is left is not part of the answer.
+//
+// The searches run over an in-memory copy of DXPREFIX and of the countries' names (see
+// rules/prefix_snapshot.h), rebuilt whenever either table changes; when the work areas hold
+// something the copy does not stand for, they run as soft seeks through the work areas.
 CountryCandidates FINDDXPX(App& app, std::string_view callsign);
+
+// The same look-up through the work areas' soft seeks alone, never the copy (the halves of
+// an equal-length portable call still go through FINDDXPX). For checking the two against
+// each other.
+CountryCandidates lookUpCountryBySeeks(App& app, std::string_view callsign);
 
 }  // namespace talvo

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "data/abandon.h"
+#include "edit/qso_menu.h"
 #include "quickcheck/quickcheck.h"
 #include "shell/helpers.h"
 
@@ -42,7 +43,7 @@ void runChoice(App& app, int choice) {
       if (!store::trim(lookup).empty()) QUICKCHECK(app, lookup);
       break;
     }
-    case 2: notAvailable(app, "Edit QSOs"); break;
+    case 2: QSOMENU(app); break;
     case 3: notAvailable(app, "QSL Functions"); break;
     case 4: notAvailable(app, "DXCC Functions"); break;
     case 5: notAvailable(app, "Zone Functions"); break;

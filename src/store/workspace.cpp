@@ -1,6 +1,7 @@
 #include "store/workspace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -104,6 +105,25 @@ std::string fieldFromText(const FieldDef& f, std::string_view text) {
 
 }  // namespace
 
+std::uint64_t Workspace::nextGeneration() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint64_t Workspace::generation(int area) const {
+  if (area < 1 || area > kAreas) throw StoreFault("work area " + std::to_string(area) + " does not exist");
+  return areas_[static_cast<std::size_t>(area)].generation;
+}
+
+// A table open in two areas shows a change made through one when read through the other.
+void Workspace::changed(Area& a) {
+  a.generation = nextGeneration();
+  if (!a.table) return;
+  for (Area& other : areas_)
+    if (&other != &a && other.table && other.table->path().native() == a.table->path().native())
+      other.generation = nextGeneration();
+}
+
 Workspace::Workspace(platform::Drives& drives, FaultInjector* faults)
     : drives_(drives), faults_(faults), areas_(kAreas + 1) {
   services_.areas = this;
@@ -203,6 +223,7 @@ void Workspace::closeAreaAt(int number) {
     if (areas_[static_cast<std::size_t>(i)].relationTarget == number) {
       areas_[static_cast<std::size_t>(i)].relationTarget = 0;
       areas_[static_cast<std::size_t>(i)].relation = Expression();
+      areas_[static_cast<std::size_t>(i)].generation = nextGeneration();
     }
   try {
     flushArea(a);
@@ -316,6 +337,7 @@ Workspace::OpenIndex Workspace::openOrRebuild(Area& a, const std::filesystem::pa
 
 void Workspace::openIndexes(const std::vector<std::string>& dosNames, const std::vector<std::string>& fallbackKeys) {
   Area& a = openArea();
+  changed(a);
   std::vector<OpenIndex> kept;
   std::vector<OpenIndex> old = std::move(a.indexes);
   a.indexes.clear();
@@ -344,6 +366,7 @@ void Workspace::openIndexes(const std::vector<std::string>& dosNames, const std:
 
 void Workspace::closeIndexes() {
   Area& a = openArea();
+  changed(a);
   flushArea(a);
   a.indexes.clear();
   a.order = 0;
@@ -354,6 +377,7 @@ void Workspace::setOrder(int order) {
   Area& a = openArea();
   if (order < 0 || order > static_cast<int>(a.indexes.size()))
     throw StoreFault("index order " + std::to_string(order) + " is not open");
+  changed(a);
   a.order = order;
   a.cursor = {};
 }
@@ -373,6 +397,7 @@ void Workspace::indexOn(std::string_view keyText, std::string_view dosName, bool
   Expression key = compile(keyText);
   if (key.empty()) throw ExpressionFault(std::string(keyText), "empty index key");
   std::filesystem::path path = hostPath(dosName);
+  changed(a);
   flushArea(a);
   a.indexes.clear();
   a.order = 0;
@@ -588,6 +613,17 @@ void Workspace::goTo(std::uint32_t recno) {
     placeAt(a, recno);
 }
 
+void Workspace::placeFound(std::uint32_t recno) {
+  Area& a = openArea();
+  if (recno < 1 || recno > a.table->recordCount()) {
+    a.found = false;
+    placeAtEnd(a);
+    return;
+  }
+  placeAt(a, recno);
+  a.found = true;
+}
+
 bool Workspace::seek(const Value& key) {
   Area& a = openArea();
   if (a.order == 0) throw StoreFault("no index controls " + a.alias + " for a seek");
@@ -718,6 +754,7 @@ void Workspace::updateKeys(Area& a, std::uint32_t recno, const std::vector<std::
 
 void Workspace::writeValues(Area& a, const std::vector<std::pair<int, Value>>& values) {
   if (a.eof) throw StoreFault("no current record in " + a.alias + " to replace");
+  changed(a);
   // Encode everything first: a type mismatch changes nothing.
   std::vector<std::pair<int, std::string>> bytes;
   for (const auto& [i, v] : values) bytes.emplace_back(i, a.table->encode(i, v));
@@ -746,6 +783,7 @@ void Workspace::replace(const std::vector<std::pair<std::string, Value>>& fields
 }
 
 void Workspace::appendRaw(Area& a, std::string_view raw) {
+  changed(a);
   std::uint32_t r = a.table->appendRecord(raw);
   RecordRef ref{a.table.get(), a.table->record(r), r};
   for (OpenIndex& index : a.indexes) indexInsert(a, index, keyOf(a, index, ref), r);
@@ -761,18 +799,21 @@ void Workspace::appendBlank() {
 void Workspace::deleteRecord() {
   Area& a = openArea();
   if (a.eof) throw StoreFault("no current record in " + a.alias + " to delete");
+  changed(a);
   a.table->setDeleted(a.recno, true);
 }
 
 void Workspace::recall() {
   Area& a = openArea();
   if (a.eof) throw StoreFault("no current record in " + a.alias + " to recall");
+  changed(a);
   a.table->setDeleted(a.recno, false);
 }
 
 // Pack and zap write a whole new table beside the old one and rename it over it: a crash
 // before the rename leaves the old table as it was, after it the new one is complete.
 void Workspace::replaceTableFile(Area& a, const std::function<void(DbfTable& fresh)>& fill) {
+  changed(a);
   const std::filesystem::path path = a.table->path();
   const std::string dosName = a.table->dosName();
   std::filesystem::path tmp = path;
@@ -826,13 +867,18 @@ void Workspace::zap() {
 
 void Workspace::setFilter(std::string_view condition) {
   Area& a = openArea();
-  a.filter = compile(condition);
+  Expression compiled = compile(condition);
+  changed(a);
+  a.filter = std::move(compiled);
 }
 
 std::string Workspace::filter() const { return area().filter.text(); }
 
+bool Workspace::hasRelation() const { return area().relationTarget != 0; }
+
 void Workspace::setRelation(std::string_view keyText, std::string_view targetAlias) {
   Area& a = openArea();
+  changed(a);
   if (trim(keyText).empty()) {
     a.relation = Expression();
     a.relationTarget = 0;
@@ -898,6 +944,7 @@ std::size_t Workspace::recallAll(std::string_view condition) { return markAll(co
 std::size_t Workspace::markAll(std::string_view condition, bool deleted) {
   Area& a = openArea();
   std::vector<std::uint32_t> records = visibleRecords(a, compile(condition));
+  changed(a);
   for (std::uint32_t r : records) a.table->setDeleted(r, deleted);
   placeAtEnd(a);
   return records.size();

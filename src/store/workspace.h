@@ -55,6 +55,13 @@ class Workspace : private AreaResolver {
   void select(std::string_view alias);   // UndefinedFault when no area has it
   int selected() const { return current_; }
   int areaOf(std::string_view alias) const;  // 0 when none
+  // A number that changes whenever something a reader of the area could notice changes: a
+  // record written, appended, deleted or recalled (through this area or another open on the
+  // same file); the table packed, zapped, opened or closed; its indexes, order, filter or
+  // relation. Numbers are never given out twice (in any workspace of the process), so a copy
+  // of what an area held, tagged with its number, is current exactly while the number stays
+  // the same. Moves do not change it.
+  std::uint64_t generation(int area) const;
   // Opens a table in the selected area (closing what was open there). The alias defaults to
   // the file's base name.
   void use(std::string_view dosName, std::string_view alias = "");
@@ -85,6 +92,10 @@ class Workspace : private AreaResolver {
   void skip(long n = 1);
   void goTo(std::uint32_t recno);
   bool seek(const Value& key);
+  // Stands on record recno as a seek that found its key does (FOUND() true; end of table
+  // and FOUND() false when there is no such record): for a caller that already knows where
+  // the key is.
+  void placeFound(std::uint32_t recno);
   bool eof() const;
   bool bof() const;
   bool found() const;
@@ -113,6 +124,7 @@ class Workspace : private AreaResolver {
   // ---- filter and relation ----
   void setFilter(std::string_view condition);  // empty clears
   std::string filter() const;
+  bool hasRelation() const;  // moves of the selected area move another area
   // Each move in the selected area seeks `keyText`'s value in the controlling index of the
   // area `targetAlias` (or goes to that record number when the target has no index and the
   // key is a number). Empty keyText removes the relation.
@@ -162,7 +174,9 @@ class Workspace : private AreaResolver {
     std::string dosName;
     bool unique = false;
   };
+  static std::uint64_t nextGeneration();
   struct Area {
+    std::uint64_t generation = nextGeneration();  // a fresh area (opened, closed) is a new state
     std::string alias;
     std::unique_ptr<DbfTable> table;
     std::vector<OpenIndex> indexes;
@@ -181,6 +195,7 @@ class Workspace : private AreaResolver {
 
   std::optional<RecordRef> record(std::string_view upperAlias) const override;
 
+  void changed(Area& a);  // a new generation for the area (and any area open on its file)
   Area& area() { return areas_[static_cast<std::size_t>(current_)]; }
   const Area& area() const { return areas_[static_cast<std::size_t>(current_)]; }
   Area& openArea();

@@ -8,10 +8,10 @@
 #include "data/layouts.h"
 #include "data/settings_catalog.h"
 #include "data/station_files.h"
+#include "edit/position_checks.h"
 #include "rules/beam_heading.h"
 #include "rules/timeset.h"
 #include "shell/helpers.h"
-#include "utility/position_checks.h"
 
 namespace talvo {
 namespace {

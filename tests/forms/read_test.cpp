@@ -229,7 +229,10 @@ TEST(FormsRead, HotKeysReachTheirHooksWithTheProcedureAndField) {
   t.app.forms.setHelpHook([&](const HelpRequest& r) {
     calls.push_back("help " + r.procedure + " " + std::to_string(r.line) + " " + r.field);
   });
-  t.app.forms.setDeleteToggleHook([&] { calls.push_back("delete"); });
+  t.app.forms.setDeleteToggleHook([&] {
+    calls.push_back("delete");
+    return false;  // outside the editor's edit mode F2 changes nothing
+  });
   Value a("a"), b("b");
   {
     InProcedure in(t.app.forms, "CLEDIT", 12);
@@ -239,6 +242,17 @@ TEST(FormsRead, HotKeysReachTheirHooksWithTheProcedureAndField) {
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"help CLEDIT 12 CALL", "delete", "help CLEDIT 12 MODE"}));
   EXPECT_EQ(t.app.forms.procedure(), "");
+}
+
+TEST(FormsRead, ADeleteToggleThatAnswersTrueEndsTheReadWithF2AndNoCheck) {
+  HeadlessApp t("x{F2}");
+  t.app.forms.setDeleteToggleHook([] { return true; });
+  Value a("a");
+  int checks = 0;
+  t.app.forms.get(1, 0, a, "", [&] { return ++checks > 0; });
+  EXPECT_EQ(t.app.forms.read(), platform::key::kF2);
+  EXPECT_EQ(t.app.forms.lastKey(), platform::key::kF2);
+  EXPECT_EQ(checks, 0);
 }
 
 TEST(FormsRead, ADateThatIsNoDateIsRefusedWithAMessage) {

@@ -1,8 +1,10 @@
 // Work areas: index orders, soft seek, moves, filters, relations, changes that keep every
 // open index current, pack and zap, scoped operations, copies and appends, files.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 
 #include "store/faults.h"
 #include "store_fixture.h"
@@ -438,6 +440,109 @@ TEST_F(StoreWorkspaceTest, AreasAndAliases) {
   ws_->closeAll();
   EXPECT_EQ(ws_->selected(), 1);
   EXPECT_EQ(ws_->areaOf("QSO"), 0);
+}
+
+// A copy of an area's records is only as good as the test of its generation: every kind of
+// change must give a new number, no move may (or the copy would be rebuilt all the time).
+TEST_F(StoreWorkspaceTest, GenerationChangesWithEveryChangeAndNoMove) {
+  makePrefixTable();
+  makeQsoTable(sampleQsos());
+  ws_->indexOn("(Call+STR(Band,2)+Mode)", "CALL.IND");
+  ws_->select(4);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  };
+  const std::vector<Step> steps = {
+      {"go top", [&] { ws_->goTop(); }, false},
+      {"skip", [&] { ws_->skip(2); }, false},
+      {"seek", [&] { ws_->seek(Value("K")); }, false},
+      {"go to", [&] { ws_->goTo(3); }, false},
+      {"count", [&] { ws_->count(); }, false},
+      {"locate", [&] { ws_->locate("RANGE"); }, false},
+      {"flush", [&] { ws_->flush(); }, false},
+      {"select another area", [&] { ws_->select(1); ws_->goTop(); ws_->select(4); }, false},
+      {"change another table", [&] { ws_->select(1); ws_->replace("Mode", Value("FM")); ws_->select(4); }, false},
+      {"replace", [&] { ws_->goTo(3); ws_->replace("DCPFX", Value("W")); }, true},
+      {"replace an unindexed field", [&] { ws_->replace("IGNORESPOT", Value(true)); }, true},
+      {"append", [&] { ws_->appendBlank(); }, true},
+      {"delete", [&] { ws_->deleteRecord(); }, true},
+      {"recall", [&] { ws_->recall(); }, true},
+      {"delete all", [&] { ws_->deleteAll("RANGE"); }, true},
+      {"recall all", [&] { ws_->recallAll(); }, true},
+      {"replace all", [&] { ws_->replaceAll("IGNORESPOT", Value(false)); }, true},
+      {"pack", [&] { ws_->pack(); }, true},
+      {"filter", [&] { ws_->setFilter("( .NOT.Deletecall)"); }, true},
+      {"the same filter again", [&] { ws_->setFilter("( .NOT.Deletecall)"); }, true},
+      {"relation", [&] { ws_->setRelation("DCPFX", "QSO"); }, true},
+      {"no relation", [&] { ws_->clearRelation(); }, true},
+      {"order", [&] { ws_->setOrder(0); }, true},
+      {"close indexes", [&] { ws_->closeIndexes(); }, true},
+      {"open indexes", [&] { ws_->openIndexes({"DXPX.IND"}); }, true},
+      {"index on", [&] { ws_->indexOn("DCPFX", "DCPFX.IND"); }, true},
+      {"zap", [&] { ws_->zap(); }, true},
+      {"append from a file", [&] { ws_->appendFrom("HAMQSO.DBF"); }, true},
+      {"reopen", [&] { ws_->use("DXPX.DBF", "DXPREFIX"); }, true},
+      {"close", [&] { ws_->closeArea(); }, true},
+  };
+  std::set<std::uint64_t> seen = {ws_->generation(4)};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::uint64_t before = ws_->generation(4), other = ws_->generation(1);
+    step.act();
+    EXPECT_EQ(ws_->selected(), 4);
+    EXPECT_EQ(ws_->generation(4) != before, step.changes);
+    if (step.changes) {
+      EXPECT_TRUE(seen.insert(ws_->generation(4)).second);  // never a number seen before
+      EXPECT_EQ(ws_->generation(1), other);                 // another area keeps its number
+    }
+  }
+  EXPECT_THROW(ws_->generation(0), StoreFault);
+}
+
+TEST_F(StoreWorkspaceTest, GenerationsAreNeverSharedAndFollowTheFileAcrossAreas) {
+  makePrefixTable();
+  Workspace second(*drives_, &faults_);
+  second.select(4);
+  second.use("DXPX.DBF", "DXPREFIX");
+  EXPECT_NE(second.generation(4), ws_->generation(4));
+  for (int area = 1; area <= Workspace::kAreas; ++area) {
+    if (area != 4) {
+      EXPECT_NE(ws_->generation(area), ws_->generation(4));
+    }
+  }
+
+  // The same file open in a second area: a record written through one reads changed
+  // through the other, so both get new numbers.
+  ws_->select(9);
+  ws_->use("DXPX.DBF", "SAME");
+  const std::uint64_t there = ws_->generation(4);
+  ws_->goTo(1);
+  ws_->replace("DCPFX", Value("X"));
+  EXPECT_NE(ws_->generation(4), there);
+  ws_->select(4);
+  ws_->goTo(1);
+  EXPECT_EQ(ws_->fieldText("DCPFX"), "X    ");
+}
+
+TEST_F(StoreWorkspaceTest, PlaceFoundStandsWhereAFoundSeekStands) {
+  makePrefixTable();
+  ASSERT_TRUE(ws_->seek(Value("KH6")));
+  const std::uint32_t kh6 = ws_->recno();
+  ws_->goTop();
+  ws_->placeFound(kh6);
+  EXPECT_TRUE(ws_->found());
+  EXPECT_FALSE(ws_->eof());
+  EXPECT_FALSE(ws_->bof());
+  EXPECT_EQ(ws_->fieldText("Testpfx"), "KH6   ");
+  ws_->skip();  // moves on in key order from there
+  EXPECT_EQ(ws_->fieldText("Testpfx"), "VA    ");
+  for (std::uint32_t outside : {0u, ws_->lastRec() + 1}) {
+    ws_->placeFound(outside);
+    EXPECT_TRUE(ws_->eof());
+    EXPECT_FALSE(ws_->found());
+  }
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 
 #include "data/layouts.h"
 #include "data/station_files.h"
+#include "edit/position_checks.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "support/screen_spy.h"
 #include "support/station.h"
-#include "utility/position_checks.h"
 #include "utility/setup.h"
 
 namespace talvo {

@@ -1,4 +1,4 @@
-#include "utility/position_checks.h"
+#include "edit/position_checks.h"
 
 #include "data/app.h"
 #include "platform/keys.h"
@@ -26,18 +26,22 @@ bool oneOf(std::string_view letter, char a, char b) {
 }  // namespace
 
 bool VALIDLAT(App& app, double latitude) {
+  forms::InProcedure in(app.forms, "VALIDLAT");
   return verdict(app, latitude >= 0 && latitude <= 90, "Enter a latitude from 0 to 90!");
 }
 
 bool VALIDNS(App& app, std::string_view northSouth) {
+  forms::InProcedure in(app.forms, "VALIDNS");
   return verdict(app, oneOf(northSouth, 'N', 'S'), "Enter N or S!");
 }
 
 bool VALIDLONG(App& app, double longitude) {
+  forms::InProcedure in(app.forms, "VALIDLONG");
   return verdict(app, longitude >= 0 && longitude <= 180, "Enter a longitude from 0 to 180!");
 }
 
 bool VALIDEW(App& app, std::string_view eastWest) {
+  forms::InProcedure in(app.forms, "VALIDEW");
   return verdict(app, oneOf(eastWest, 'E', 'W'), "Enter E or W!");
 }
 

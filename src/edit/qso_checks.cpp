@@ -1,0 +1,433 @@
+#include "edit/qso_checks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/app.h"
+#include "data/layouts.h"
+#include "edit/editor.h"
+#include "edit/record_buffer.h"
+#include "platform/keys.h"
+#include "rules/band_rules.h"
+#include "rules/prefix_lookup.h"
+#include "rules/special_rules.h"
+#include "shell/helpers.h"
+#include "store/expression.h"
+
+namespace talvo {
+namespace {
+
+namespace key = platform::key;
+using store::Value;
+
+constexpr double kWarningSeconds = 2;
+const std::string kUnknownPrefix = "?    ";
+const std::string kUnknownSpecial = "?    ";
+const std::string kUnknownZone = "? ";
+
+// Going back up the form, or saving it at once, is never stopped and never fills.
+bool leavingBackwards(const App& app) {
+  const int k = app.forms.lastKey();
+  return k == key::kUp || k == key::kCtrlW;
+}
+
+bool leftWithEnter(const App& app) { return app.forms.lastKey() == key::kEnter; }
+
+bool quickLogAdd(const App& app) { return app.APPENDFLAG && app.settings.yes("ZKWIKMODE"); }
+
+bool blank(std::string_view text) { return store::trim(text).empty(); }
+
+bool isUndetermined(std::string_view text) { return store::trimRight(text) == "?"; }
+
+bool isSoviet(std::string_view prefix) { return !prefix.empty() && prefix.front() == 'U'; }
+
+// EMPTY(): blanks, an empty date, zero, false.
+bool emptyValue(const Value& value) {
+  switch (value.type()) {
+    case store::ValueType::Character: return blank(value.text());
+    case store::ValueType::Numeric: return value.number() == 0;
+    case store::ValueType::Date: return value.date().empty();
+    case store::ValueType::Logical: return !value.logical();
+  }
+  return true;
+}
+
+// The checks look things up in other tables; the form goes on with the table it was on.
+class KeepArea {
+ public:
+  explicit KeepArea(App& app) : app_(app), area_(app.ws.selected()) {}
+  ~KeepArea() { app_.ws.select(area_); }
+  KeepArea(const KeepArea&) = delete;
+  KeepArea& operator=(const KeepArea&) = delete;
+
+ private:
+  App& app_;
+  int area_;
+};
+
+// Selects COUNTRY and looks the prefix up by its whole five-character key. A blank prefix
+// names no country (its key would find the first one).
+bool seekCountry(App& app, std::string_view prefix) {
+  app.ws.select(kAreaCountry);
+  if (blank(prefix)) return false;
+  return app.ws.seek(Value(PAD(prefix, 5, ' ')));
+}
+
+// The country COUNTRY stands on, as row 3 shows it: its name and either the beam heading or
+// the mark of a deleted country.
+std::string countryLine(App& app) {
+  const store::Workspace& ws = app.ws;
+  std::string line(store::trimRight(ws.fieldText("NAME")));
+  if (ws.field("DELETED").logical()) return line + "   (Deleted)";
+  return line + store::strFunction(ws.field("HEADING").number(), 6) + App::DEGREE;
+}
+
+// Derived information on rows 3 and 4, centred, in the bright colours.
+void showDerived(App& app, int row, std::string_view text) {
+  forms::Forms& f = app.forms;
+  const std::string previous = f.setColour(app.colours.CLRBRIGHT);
+  f.say(row, 0, CENTER(text));
+  f.setColour(previous);
+}
+
+// Rows 3-4 cleared, then the country of the prefix (COUNTRY is looked up) on row 3.
+void showCountry(App& app, std::string_view prefix) {
+  app.forms.clearRect(3, 0, 4, platform::Screen::kCols - 1);
+  const bool known = !isUndetermined(prefix) && seekCountry(app, prefix);
+  showDerived(app, 3, known ? countryLine(app) : "DXCC Country unknown!");
+}
+
+void showZoneHint(App& app, std::string_view text) {
+  app.forms.clearRect(4, 0, 4, platform::Screen::kCols - 1);
+  showDerived(app, 4, text);
+}
+
+// A check that waited for keys of its own (the "worked before" prompt, the pick list) passes
+// Enter on, whatever key the field was left with.
+void passEnterOn(App& app) { app.host.keyboard.setLastKey(key::kEnter); }
+
+// Several countries share the callsign's prefix: the operator chooses one, or "?" (decide
+// later) with the last entry or with Esc. The form comes back as it was.
+std::string chooseCountry(App& app, const CountryCandidates& candidates) {
+  forms::Forms& f = app.forms;
+  const platform::Screen::Image screen = f.saveScreen();
+  const std::string colours = f.colours().text();
+  f.clearRect(6, 48, 7, platform::Screen::kCols - 1);
+  f.clearRect(8, 0, 24, platform::Screen::kCols - 1);
+  f.say(9, 20, "Country");
+  f.setColour(app.colours.CLRLIST);
+  const std::vector<std::string> items(candidates.PREFIXES.begin(),
+                                       candidates.PREFIXES.begin() + candidates.MATCHES);
+  const int choice = f.pickList(9, 31, 19, 62, items);
+  f.setColour(colours);
+  f.restoreScreen(screen);
+  if (choice <= 0) return kUnknownPrefix;
+  return items[static_cast<std::size_t>(choice - 1)].substr(0, 5);
+}
+
+// The mode a contact on this frequency most likely used, by where in the band it lies.
+std::string modeOfFrequency(double frequency) {
+  const long khz = std::lround(frequency * 1000);
+  switch (static_cast<int>(frequency)) {
+    case 10: return "CW  ";  // 30 m carries no phone
+    case 18: return khz >= 18110 ? "SSB " : "CW  ";
+    case 24: return khz >= 24930 ? "SSB " : "CW  ";
+    default: break;
+  }
+  const long above = std::lround((frequency - FREQ2EDGE(frequency)) * 1000);
+  if (above <= 75) return "CW  ";
+  if (above >= 100) return "SSB ";
+  return "RTTY";
+}
+
+// What a whole number typed into the frequency means: a band in meters, or the MHz below a
+// band.
+const char* bandOfNumber(double typed) {
+  struct BandName {
+    double typed;
+    const char* frequency;
+  };
+  static constexpr BandName kBands[] = {
+      {16, "1.8"}, {80, "3.5"}, {75, "3.9"}, {40, "7"},    {30, "10.1"}, {20, "14"}, {17, "18"},
+      {18, "18.1"}, {15, "21"}, {12, "24.9"}, {24, "24.9"}, {10, "28"},  {6, "50"},
+  };
+  for (const BandName& band : kBands)
+    if (typed == band.typed) return band.frequency;
+  return nullptr;
+}
+
+bool isEligibleMode(std::string_view mode) {
+  for (std::string_view m : {"CW", "SSB", "AM", "FM", "RTTY"})
+    if (mode == m) return true;
+  return false;
+}
+
+bool isPhoneMode(std::string_view mode) {
+  const std::string_view m = store::trim(mode);
+  return m == "SSB" || m == "AM" || m == "FM";
+}
+
+bool allDigits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return !text.empty();
+}
+
+std::string hourAndMinute(App& app) {
+  const platform::ClockReading now = app.host.clock.now();
+  char hhmm[8];
+  std::snprintf(hhmm, sizeof hhmm, "%02d%02d", now.hour, now.minute);
+  return hhmm;
+}
+
+// The oblast prefix of "#nnn" ("#12" and "#012" alike), or "?    " when no oblast has it.
+std::string oblastOfNumber(App& app, std::string_view special) {
+  // STR() gives digits, a sign or asterisks only, so the condition cannot be bent by what
+  // was typed.
+  const std::string number = store::strFunction(store::valFunction(special.substr(1)), 3);
+  app.ws.select(kAreaOblast);
+  if (app.ws.locate("(Onumber=\"" + number + "\")")) return app.ws.fieldText("Oprefix");
+  return kUnknownSpecial;
+}
+
+}  // namespace
+
+bool VALIDCL(App& app, const Value& CALL) {
+  forms::InProcedure in(app.forms, "VALIDCL");
+  const int k = app.forms.lastKey();
+  if (k == key::kUp || k == key::kPgUp || k == key::kCtrlW) return true;
+  KeepArea keep(app);
+  const std::string& call = CALL.text();
+  if (blank(call)) {
+    if (blank(app.LASTCALL)) {
+      WARNING(app, "You must enter a callsign!", kWarningSeconds);
+      return false;
+    }
+    return KBDSTUFF(app, false, PAD(app.LASTCALL, static_cast<int>(call.size()), ' '));
+  }
+  if (call.front() == ' ') return KBDSTUFF(app, false, PAD(call, static_cast<int>(call.size()), ' '));
+  // Moving on with a prefix already there keeps it: the operator may have chosen it.
+  if (k != key::kEnter && !blank(app.buffer.PRECALL.text())) return true;
+
+  if (app.APPENDFLAG) {
+    CHECKACALL(app, call);
+    if (app.forms.lastKey() != k) passEnterOn(app);
+  }
+  const CountryCandidates candidates = FINDDXPX(app, call);
+  std::string prefix = candidates.prefix;
+  if (candidates.MATCHES > 1) {
+    if (quickLogAdd(app)) {
+      prefix = kUnknownPrefix;  // no questions while the pile-up is being worked
+    } else {
+      prefix = chooseCountry(app, candidates);
+      passEnterOn(app);
+    }
+  }
+  showCountry(app, prefix);
+  return KBDSTUFF(app, true, PAD(prefix, 5, ' '));
+}
+
+bool VALIDPCL(App& app, const Value& PRECALL) {
+  forms::InProcedure in(app.forms, "VALIDPCL");
+  if (leavingBackwards(app)) return true;
+  KeepArea keep(app);
+  const std::string& prefix = PRECALL.text();
+  const std::string& special = app.buffer.SPECIAL.text();
+  const bool enter = leftWithEnter(app);
+
+  if (seekCountry(app, prefix)) {
+    const std::string CZONES(store::trim(app.ws.fieldText("CZONES")));
+    showCountry(app, prefix);
+    if (!blank(special) && !enter) return true;
+    const bool needsSpecial = CZONES.size() > 2 || isSoviet(prefix) || store::textEquals(prefix, "KH6") ||
+                              store::textEquals(prefix, "KL7");
+    if (needsSpecial) {
+      const std::string identifier = FINDSPCL(app, prefix, app.buffer.CALL.text());
+      // No identifier to offer (a US state): the operator types it.
+      if (blank(identifier) && !quickLogAdd(app)) return true;
+      return KBDSTUFF(app, true, PAD(identifier, 5, ' '));
+    }
+    return enter ? KBDSTUFF(app, true, std::string(5, ' ')) : true;
+  }
+  if (isUndetermined(prefix)) {
+    if (blank(special) || isUndetermined(special) || enter) return KBDSTUFF(app, true, kUnknownSpecial);
+    return KBDSTUFF(app, true, "");  // the special field is left the same way, unchanged
+  }
+  WARNING(app, "Invalid prefix!", kWarningSeconds);
+  return false;
+}
+
+bool VALIDSPL(App& app, const Value& SPECIAL) {
+  forms::InProcedure in(app.forms, "VALIDSPL");
+  if (leavingBackwards(app)) return true;
+  if (!blank(app.buffer.QZONE.text()) && !leftWithEnter(app)) return true;
+  KeepArea keep(app);
+  const std::string& special = SPECIAL.text();
+  const std::string& prefix = app.buffer.PRECALL.text();
+  const bool soviet = isSoviet(prefix);
+  const std::string CZONES =
+      seekCountry(app, prefix) ? std::string(store::trimRight(app.ws.fieldText("CZONES"))) : std::string();
+
+  if (isUndetermined(special) && !soviet) {
+    showZoneHint(app, "CQ zone unknown!");
+    return KBDSTUFF(app, true, kUnknownZone);
+  }
+  if (CZONES.size() <= 2 && !soviet) return KBDSTUFF(app, true, CZONES);
+
+  const std::string zone = FINDSPZONE(app, special, prefix);
+  if (isUndetermined(zone)) {
+    if (quickLogAdd(app)) return KBDSTUFF(app, true, kUnknownZone);
+    showZoneHint(app, "Zones : " + CZONES);  // the operator picks one of them
+    return true;
+  }
+  if (!zone.empty()) return KBDSTUFF(app, true, zone);
+
+  // Nothing follows from this identifier. A Soviet oblast may be given by its number.
+  const bool byNumber = (soviet || store::textEquals(prefix, "CE9")) && !special.empty() && special.front() == '#';
+  return KBDSTUFF(app, false, byNumber ? oblastOfNumber(app, special) : kUnknownSpecial);
+}
+
+bool VALIDZONE(App& app, const Value& zone) {
+  forms::InProcedure in(app.forms, "VALIDZONE");
+  if (leavingBackwards(app)) return true;
+  const std::string& text = zone.text();
+  const std::string_view trimmed = store::trim(text);
+  // Two digits: a sign or a blank inside would never match a zone the awards count.
+  if (text.size() == 2 && allDigits(text)) {
+    const int number = (text[0] - '0') * 10 + (text[1] - '0');
+    if (number >= 1 && number <= 40) return true;
+  }
+  if (text == kUnknownZone) return true;
+  if (trimmed.empty()) return KBDSTUFF(app, false, kUnknownZone);
+  if (trimmed.size() == 1) return KBDSTUFF(app, false, "0" + std::string(trimmed));
+  WARNING(app, "Invalid CQ zone!", kWarningSeconds);
+  return false;
+}
+
+bool VALIDDAT(App& app, const Value& DATE) {
+  forms::InProcedure in(app.forms, "VALIDDAT");
+  app.forms.clearRect(24, 0, 24, platform::Screen::kCols - 1);
+  if (leavingBackwards(app)) return true;
+  KeepArea keep(app);
+  const std::string& prefix = app.buffer.PRECALL.text();
+  const bool found = seekCountry(app, prefix);
+  const store::Date date = DATE.date();
+  if (date.empty()) {
+    // The last contact's date when carrying it (the contacts of one session are typed in
+    // afterwards), else today; before anything was logged there is no last date.
+    const bool carry = app.settings.yes("ZCARRYDATE") && !app.LASTDATE.empty();
+    return KBDSTUFF(app, false, store::formatDate(carry ? app.LASTDATE : app.today(), app.forms.dateFormat()));
+  }
+  if (date < app.awards.STDATE) {
+    WARNING(app, "Before start of DXCC!", kWarningSeconds);
+    return false;
+  }
+  if (isUndetermined(prefix)) return true;
+  const store::Date EFFDATE = found ? app.ws.field("EFFDATE").date() : store::Date();
+  if (date < EFFDATE) {
+    WARNING(app, "Country did not exist then!", kWarningSeconds);
+    return false;
+  }
+  if (found && app.ws.field("DELETED").logical() && date >= app.ws.field("DELDATE").date()) {
+    WARNING(app, "Country was deleted then!", kWarningSeconds);
+    return false;
+  }
+  return true;
+}
+
+bool VALIDTIM(App& app, const Value& TIME) {
+  forms::InProcedure in(app.forms, "VALIDTIM");
+  if (leavingBackwards(app)) return true;
+  const std::string& time = TIME.text();
+  const std::string trimmed(store::trim(time));
+  if (trimmed.empty()) return KBDSTUFF(app, false, hourAndMinute(app));
+  if (trimmed.size() < 4) return KBDSTUFF(app, false, std::string(4 - trimmed.size(), '0') + trimmed);
+  const std::string hhmm = time.substr(0, 4);
+  // A blank inside ("1 30") is no time either.
+  if (!allDigits(hhmm) || std::stoi(hhmm) >= 2400 || hhmm[2] > '5') {
+    WARNING(app, "Invalid time!", kWarningSeconds);
+    return false;
+  }
+  store::Workspace& ws = app.ws;
+  if (app.APPENDFLAG && !app.MINIFILES && ws.isOpen() && store::upperCase(ws.alias()) == "QSO") {
+    ws.setOrder(kOrderDate);
+    const bool duplicate = ws.seek(Value(app.buffer.DATE.date().dtos() + hhmm + app.buffer.CALL.text()));
+    ws.setOrder(kOrderCall);
+    if (duplicate) {
+      WARNING(app, "Duplicate entry!", kWarningSeconds);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool VALIDBND(App& app, const Value& BAND) {
+  forms::InProcedure in(app.forms, "VALIDBND");
+  if (leavingBackwards(app)) return true;
+  const double frequency = BAND.number();
+  if (FREQ2EDGE(frequency) != 0) return true;
+  if (frequency == 0) {
+    const std::string last(store::trim(app.LASTFREQ));
+    // Never offer a frequency this check would refuse again: the fill would go round for ever.
+    if (FREQ2EDGE(store::valFunction(last)) != 0) return KBDSTUFF(app, false, last);
+  } else if (const char* band = bandOfNumber(frequency)) {
+    return KBDSTUFF(app, false, band);
+  }
+  WARNING(app, "Invalid amateur frequency!", kWarningSeconds);
+  return false;
+}
+
+bool VALIDMOD(App& app, const Value& MODE) {
+  forms::InProcedure in(app.forms, "VALIDMOD");
+  if (leavingBackwards(app)) return true;
+  const std::string& typed = MODE.text();
+  const std::string mode(store::trim(typed));
+  const int width = static_cast<int>(typed.size());
+  if (mode.empty()) return KBDSTUFF(app, false, PAD(modeOfFrequency(app.buffer.BAND.number()), width, ' '));
+  if (mode.size() == 1) {
+    switch (mode.front()) {
+      case 'S':
+      case 'P': return KBDSTUFF(app, false, PAD("SSB", width, ' '));
+      case 'C': return KBDSTUFF(app, false, PAD("CW", width, ' '));
+      case 'R': return KBDSTUFF(app, false, PAD("RTTY", width, ' '));
+      default: break;
+    }
+  } else if (typed.front() == ' ') {
+    // The warning, should the mode need one, comes when the filled mode is checked again:
+    // a warning now would empty the type-ahead and lose the fill.
+    return KBDSTUFF(app, false, PAD(mode, width, ' '));
+  }
+  if (!isEligibleMode(mode)) WARNING(app, "Ineligible for Mode awards!", kWarningSeconds);
+  return true;
+}
+
+bool VALIDRST(App& app, const Value& report) {
+  forms::InProcedure in(app.forms, "VALIDRST");
+  if (leavingBackwards(app)) return true;
+  const std::string rst(store::trim(report.text()));
+  const std::string& mode = app.buffer.MODE.text();
+  if (rst.size() < 2) return KBDSTUFF(app, false, fullReport(mode));
+  if (isPhoneMode(mode) && rst.size() == 3) return KBDSTUFF(app, false, rst.substr(0, 2) + " ");
+  const std::string_view m = store::trim(mode);
+  if ((m == "CW" || m == "RTTY") && rst.size() == 2) return KBDSTUFF(app, false, rst + "9");
+  return true;
+}
+
+bool VALIDFILL(App& app, const Value& value) {
+  forms::InProcedure in(app.forms, "VALIDFILL");
+  if (leavingBackwards(app) || !emptyValue(value)) return true;
+  WARNING(app, "You must make an entry!", kWarningSeconds);
+  return false;
+}
+
+bool VALDATE2(App& app, const Value& DATE) {
+  forms::InProcedure in(app.forms, "VALDATE2");
+  if (leavingBackwards(app) || !DATE.date().empty()) return true;
+  const store::Date last = app.LASTDATE.empty() ? app.today() : app.LASTDATE;
+  return KBDSTUFF(app, false, store::formatDate(last, app.forms.dateFormat()));
+}
+
+}  // namespace talvo

@@ -1,0 +1,69 @@
+// The checks of the QSO form, one per field, run as the field is left. Besides accepting or
+// refusing a value, most of them *fill*: they type the value the log can derive (the country
+// prefix from the callsign, the special identifier from the prefix, the zone from the
+// identifier, today's date, this minute, the band edge of a band name, the mode of the
+// frequency, the report of the mode) into a field through KBDSTUFF, and leave it again with
+// the operator's key, so one Enter runs a chain of fills down the form.
+//
+// Every check lets the field go without a look when it is left with Up or Ctrl-W (VALIDCL
+// with PgUp too), so going back up the form or saving at once never triggers fills or
+// messages. Each takes the field's variable, which holds the edited value when it runs.
+//
+// Shared: VALIDZONE and VALIDFILL with the country and oblast forms; VALIDTIM, VALIDBND,
+// VALIDMOD, VALIDRST and VALDATE2 with the QSL label screen; VALIDMOD with the import.
+#pragma once
+
+#include "store/value.h"
+
+namespace talvo {
+
+class App;
+
+// Callsign. Empty: refused, the last callsign logged typed in (or "You must enter a
+// callsign!" when there is none). Left with Enter, or with no prefix yet: "worked before"
+// in add mode, then the country look-up (a pick list when several countries share the
+// callsign's prefix, except in quick-log add mode), the country line on row 3, and the
+// prefix typed into the next field.
+bool VALIDCL(App& app, const store::Value& CALL);
+
+// Country prefix: must name a country, or be "?" (to be determined later). Shows the
+// country line and types the special identifier the country needs into the next field.
+bool VALIDPCL(App& app, const store::Value& PRECALL);
+
+// Special identifier: types the zone that follows from it into the next field, or shows the
+// country's zones for the operator to choose. "#nnn" for a Soviet contact turns into the
+// prefix of the oblast with that number.
+bool VALIDSPL(App& app, const store::Value& SPECIAL);
+
+// CQ zone: "01" to "40", or "? " for a zone not known. Empty becomes "? ", one digit gains
+// its leading zero.
+bool VALIDZONE(App& app, const store::Value& zone);
+
+// Contact date: empty becomes the last contact's date (ZCARRYDATE) or today; refused before
+// the DXCC start, before the country existed or after it was deleted.
+bool VALIDDAT(App& app, const store::Value& DATE);
+
+// UTC time as four digits: empty becomes this minute, "930" becomes "0930"; refused beyond
+// 2359 and, while contacts are added with the full index set, for a contact already logged
+// at this date, time and callsign.
+bool VALIDTIM(App& app, const store::Value& TIME);
+
+// Frequency in MHz: inside one of the ten bands, or a band name in meters (or the whole MHz
+// below a band) that turns into a frequency in it; 0 becomes the last contact's frequency.
+bool VALIDBND(App& app, const store::Value& BAND);
+
+// Mode: empty becomes the mode of the frequency's part of its band; one letter is spelt
+// out (S or P SSB, C CW, R RTTY). A mode no award counts is let through with a warning.
+bool VALIDMOD(App& app, const store::Value& MODE);
+
+// Signal report: a missing one becomes the mode's full report, a phone report loses its
+// third digit, a CW or RTTY report gains it.
+bool VALIDRST(App& app, const store::Value& report);
+
+// A field that must not be left empty.
+bool VALIDFILL(App& app, const store::Value& value);
+
+// Label date: empty becomes the last date logged.
+bool VALDATE2(App& app, const store::Value& DATE);
+
+}  // namespace talvo
