@@ -62,14 +62,20 @@ void addQsos(App& app) {
   pressAnyKey(app, "ERROR");
 }
 
+// The look-up text of "P" and "C", asked on row 17 with QSO in the order it searches;
+// trailing blanks removed ("" when nothing was typed).
+std::string askLookup(App& app, int order, std::string_view prompt, int width, std::string_view picture) {
+  app.ws.setOrder(order);
+  messageLineOff(app);
+  Value LOOKUP(std::string(static_cast<std::size_t>(width), ' '));
+  app.forms.sayGet(17, 27, prompt, LOOKUP, picture, {}, "LOOKUP");
+  readWithCursor(app);
+  return trimmed(LOOKUP);
+}
+
 void editByPrefix(App& app) {
   store::Workspace& ws = app.ws;
-  ws.setOrder(kOrderPrefix);
-  messageLineOff(app);
-  Value LOOKUP(std::string(5, ' '));
-  app.forms.sayGet(17, 27, "Enter a prefix or ? ", LOOKUP, "XXXXX", {}, "LOOKUP");
-  readWithCursor(app);
-  const std::string prefix = trimmed(LOOKUP);
+  const std::string prefix = askLookup(app, kOrderPrefix, "Enter a prefix or ? ", 5, "XXXXX");
   if (prefix.empty()) return;
 
   // The "?" browse sees only the contacts without a country; the filter goes again however
@@ -92,15 +98,9 @@ void editByPrefix(App& app) {
 }
 
 void editByCall(App& app) {
-  store::Workspace& ws = app.ws;
-  ws.setOrder(kOrderCall);
-  messageLineOff(app);
-  Value LOOKUP(std::string(12, ' '));
-  app.forms.sayGet(17, 27, "Enter a callsign", LOOKUP, "@! XXXXXXXXXXX", {}, "LOOKUP");
-  readWithCursor(app);
-  const std::string call = trimmed(LOOKUP);
+  const std::string call = askLookup(app, kOrderCall, "Enter a callsign", 12, "@! XXXXXXXXXXX");
   if (call.empty()) return;
-  if (ws.seek(Value(call))) {
+  if (app.ws.seek(Value(call))) {
     READQSO(app, false, false);
   } else {
     WARNING(app, "Callsign not found!", kWarningSeconds);

@@ -30,24 +30,11 @@ using store::Date;
 using store::Value;
 using testing::RowContains;
 using testing::Station;
+using testing::clockAt;
+using testing::dumpRow;
 using testing::TextAt;
 
 using CheckFn = bool (*)(App&, const Value&);
-
-testing::HeadlessAppOptions clockAt(const std::string& clock) {
-  testing::HeadlessAppOptions options;
-  options.clock = clock;
-  return options;
-}
-
-// Row `row` of a screen dump (UTF-8, trailing blanks removed).
-std::string dumpRow(const std::string& dump, int row) {
-  std::istringstream in(dump);
-  std::string line;
-  for (int r = 0; r <= row && std::getline(in, line); ++r) {
-  }
-  return line;
-}
 
 // What row 24 said at the first dump, with the leading blank of WARNING's column 1 removed;
 // "" when nothing was dumped. Keys end in {timed}{dump}, which catches a warning while it

@@ -22,21 +22,9 @@ namespace {
 using store::Date;
 using store::Value;
 using testing::Station;
+using testing::clockAt;
+using testing::dumpRow;
 using testing::TextAt;
-
-testing::HeadlessAppOptions clockAt(const std::string& clock) {
-  testing::HeadlessAppOptions options;
-  options.clock = clock;
-  return options;
-}
-
-std::string dumpRow(const std::string& dump, int row) {
-  std::istringstream in(dump);
-  std::string line;
-  for (int r = 0; r <= row && std::getline(in, line); ++r) {
-  }
-  return line;
-}
 
 // A complete SSB contact with K, as the QSL screens would load it.
 void loggedContact(RecordBuffer& m) {

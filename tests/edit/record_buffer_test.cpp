@@ -19,14 +19,9 @@ namespace {
 using store::Date;
 using store::Value;
 using testing::Station;
+using testing::clockAt;
 
 const std::pair<int, int> kSaveTone[] = {{880, 1}, {770, 1}};
-
-testing::HeadlessAppOptions clockAt(const std::string& clock) {
-  testing::HeadlessAppOptions options;
-  options.clock = clock;
-  return options;
-}
 
 bool savedToneSounded(testing::HeadlessApp& t) {
   const auto& tones = t.tones();

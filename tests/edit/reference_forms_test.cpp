@@ -27,6 +27,7 @@ using store::Date;
 using store::Value;
 using testing::HeadlessApp;
 using testing::Station;
+using testing::dumpRow;
 using testing::TextAt;
 
 Value padded(std::string text, std::size_t width) {
@@ -38,15 +39,6 @@ std::string repeat(const std::string& keys, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += keys;
   return out;
-}
-
-// Row `row` of a screen dump, trailing blanks removed.
-std::string dumpRow(const std::string& dump, int row) {
-  std::istringstream in(dump);
-  std::string line;
-  for (int r = 0; r <= row && std::getline(in, line); ++r) {
-  }
-  return line;
 }
 
 const Date kDxccStart = Date::fromYmd(1945, 11, 15);

@@ -32,6 +32,7 @@ using testing::HeadlessApp;
 using testing::HeadlessAppOptions;
 using testing::RowContains;
 using testing::TempDir;
+using testing::dumpRow;
 
 // Esc through the eight screens of the station setup.
 const std::string kLeaveSetup = "{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}";
@@ -49,14 +50,6 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename().string()] = readFile(entry.path());
   return files;
-}
-
-std::string dumpRow(const std::string& dump, int row) {
-  std::istringstream in(dump);
-  std::string line;
-  for (int r = 0; r <= row && std::getline(in, line); ++r) {
-  }
-  return line;
 }
 
 // An installation run for W1HAM (suffix HAM) on a drive.

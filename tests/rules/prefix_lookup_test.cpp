@@ -19,28 +19,8 @@ namespace talvo {
 namespace {
 
 using testing::Station;
-
-struct CountryRow {
-  const char* prefix;
-  const char* prelist;
-  const char* name;
-  bool deleted = false;
-};
-
-// Replaces the station's countries with `rows` (in this record order) and rebuilds DXPREFIX.
-void useCountries(App& app, const std::vector<CountryRow>& rows) {
-  store::Workspace& ws = app.ws;
-  ws.select(kAreaCountry);
-  ws.zap();
-  for (const CountryRow& r : rows) {
-    ws.appendBlank();
-    ws.replace({{"Prefix", store::Value(r.prefix)},
-                {"PRELIST", store::Value(r.prelist)},
-                {"NAME", store::Value(r.name)},
-                {"Deleted", store::Value(r.deleted)}});
-  }
-  BUILDPFX(app);
-}
+using testing::CountryRow;
+using testing::useCountries;
 
 // DXPREFIX in key order, all entries, as "Testpfx DCPFX flags" (R range end, D old or
 // deleted, I not for spotting).

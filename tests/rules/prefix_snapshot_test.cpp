@@ -21,6 +21,8 @@ namespace talvo {
 namespace {
 
 using testing::Station;
+using testing::CountryRow;
+using testing::useCountries;
 
 // What a look-up tells and leaves behind.
 struct Outcome {
@@ -183,27 +185,6 @@ TEST(PrefixSnapshot, CountriesMissingOrTwiceAnswerAsTheSeeksDo) {
 }
 
 // ---- the copy follows every change ----
-
-struct CountryRow {
-  const char* prefix;
-  const char* prelist;
-  const char* name;
-  bool deleted = false;
-};
-
-void useCountries(App& app, const std::vector<CountryRow>& rows) {
-  store::Workspace& ws = app.ws;
-  ws.select(kAreaCountry);
-  ws.zap();
-  for (const CountryRow& r : rows) {
-    ws.appendBlank();
-    ws.replace({{"Prefix", store::Value(r.prefix)},
-                {"PRELIST", store::Value(r.prelist)},
-                {"NAME", store::Value(r.name)},
-                {"Deleted", store::Value(r.deleted)}});
-  }
-  BUILDPFX(app);
-}
 
 // "Prefix name" of each candidate, trailing blanks removed.
 std::vector<std::string> namedCandidates(const CountryCandidates& c) {

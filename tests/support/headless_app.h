@@ -42,6 +42,13 @@ struct HeadlessAppOptions {
   std::optional<std::uint64_t> freeBytes;  // what every drive reports as free
 };
 
+// Options with the clock at this local time ("YYYY-MM-DD HH:MM:SS").
+inline HeadlessAppOptions clockAt(const std::string& clock) {
+  HeadlessAppOptions options;
+  options.clock = clock;
+  return options;
+}
+
 class HeadlessApp {
  public:
   explicit HeadlessApp(const std::string& keys = {}, HeadlessAppOptions options = {});

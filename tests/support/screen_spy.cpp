@@ -1,11 +1,21 @@
 #include "support/screen_spy.h"
 
+#include <sstream>
+
 namespace talvo::testing {
 
 std::string rowText(const platform::Screen& screen, int row) { return screen.rowText(row); }
 
 std::string textAt(const platform::Screen& screen, int row, int col, int length) {
   return platform::cp437ToUtf8(screen.bytes(row, col, length));
+}
+
+std::string dumpRow(const std::string& dump, int row) {
+  std::istringstream in(dump);
+  std::string line;
+  for (int r = 0; r <= row; ++r)
+    if (!std::getline(in, line)) return {};
+  return line;
 }
 
 std::string screenText(const platform::Screen& screen) {

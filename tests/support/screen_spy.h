@@ -20,6 +20,9 @@ std::string screenText(const platform::Screen& screen);
 
 ::testing::AssertionResult RowContains(const platform::Screen& screen, int row, std::string_view text);
 ::testing::AssertionResult RowIsBlank(const platform::Screen& screen, int row);
+// Row `row` of a screen dump of the headless backend (UTF-8, trailing blanks removed); ""
+// for a row the dump lacks.
+std::string dumpRow(const std::string& dump, int row);
 // The text stands exactly at (row, col).
 ::testing::AssertionResult TextAt(const platform::Screen& screen, int row, int col, std::string_view text);
 // Every cell of the text at (row, col) has this attribute.

@@ -22,6 +22,20 @@ void copyShipped(const std::filesystem::path& dir, const char* shipped, const st
 
 }  // namespace
 
+void useCountries(App& app, const std::vector<CountryRow>& rows) {
+  store::Workspace& ws = app.ws;
+  ws.select(kAreaCountry);
+  ws.zap();
+  for (const CountryRow& r : rows) {
+    ws.appendBlank();
+    ws.replace({{"Prefix", store::Value(r.prefix)},
+                {"PRELIST", store::Value(r.prelist)},
+                {"NAME", store::Value(r.name)},
+                {"Deleted", store::Value(r.deleted)}});
+  }
+  BUILDPFX(app);
+}
+
 Station::Station(const std::string& keys, HeadlessAppOptions options)
     : headless(keys, std::move(options)), app(headless.app) {
   app.USERCALL = "W1HAM";

@@ -10,11 +10,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "data/app.h"
 #include "support/headless_app.h"
 
 namespace talvo::testing {
+
+// One country of a made-up country table: its prefix, prefix list and name.
+struct CountryRow {
+  const char* prefix;
+  const char* prelist;
+  const char* name;
+  bool deleted = false;
+};
+
+// Replaces the station's countries with `rows` (in this record order) and rebuilds DXPREFIX.
+void useCountries(App& app, const std::vector<CountryRow>& rows);
 
 class Station {
  public:
