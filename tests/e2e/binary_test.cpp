@@ -75,6 +75,22 @@ TEST_F(BinaryTest, AStationRunsToTheMainMenuAndLeavesWithX) {
   EXPECT_NE(r.screens.find("Thank you for using TALVO!"), std::string::npos);
 }
 
+TEST_F(BinaryTest, AContactLoggedThroughTheMenusIsThereForTheNextRun) {
+  ASSERT_EQ(run("{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}", kStation, "INSTALL C:").status, 0);
+  // Edit QSOs, Add: the callsign and Enter through the fills, Ctrl-W saves; out through both
+  // menus. The clock reads 21:15 local, 02:15 the next day in GMT (five hours on).
+  RunResult logged = run("EAKH6ABC{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{dump}{CtrlW}XX", kStation);
+  ASSERT_EQ(logged.status, 0) << logged.screens;
+  EXPECT_NE(logged.screens.find("Callsign   KH6ABC           KH6     HI      31"), std::string::npos)
+      << logged.screens;
+  EXPECT_NE(logged.screens.find("Date D/M/Y 01/03/91    Time 0215Z"), std::string::npos) << logged.screens;
+
+  // A new run finds it through QuickCheck by callsign.
+  RunResult checked = run("{dump}{Esc}", kStation, "'*KH6ABC'");
+  EXPECT_NE(checked.screens.find("kh6abc        31  HI      14.200 SSB   01/03/91"), std::string::npos)
+      << checked.screens;
+}
+
 TEST_F(BinaryTest, KeysRunningOutEndWithStatusThreeAndTheFinalScreen) {
   plantStation(dir_);
   RunResult r = run("", kStation);
