@@ -261,6 +261,12 @@ TEST(EditorEdit, F2MarksTheRecordDeletedAndF2AgainRecallsIt) {
   startAtFirst(s.app);
   EXPECT_FALSE(edit(s, false));
   EXPECT_TRUE(RowContains(s.app.host.screen, 2, "Deleted entry!"));
+  // The line in the bright colours, the form in the colours of a deleted record.
+  forms::Colours bright, deleted;
+  bright.apply(s.app.colours.CLRBRIGHT);
+  deleted.apply(s.app.colours.CLRDELETE);
+  EXPECT_TRUE(testing::AttrAt(s.app.host.screen, 2, 33, 14, bright.standard));
+  EXPECT_TRUE(testing::AttrAt(s.app.host.screen, 7, 64, 2, deleted.unselected));
   EXPECT_EQ(logged(s.app), (std::vector<Logged>{{"W1AW", "05", true}, {"K1ABC", "05", false}}));
 
   Station t("{Down}{Down}{F2}{F2}");
