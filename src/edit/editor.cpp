@@ -13,6 +13,7 @@
 #include "quickcheck/quickcheck.h"
 #include "rules/band_rules.h"
 #include "shell/helpers.h"
+#include "shell/report.h"
 #include "store/value.h"
 
 namespace talvo {
@@ -75,11 +76,9 @@ bool knownPrefix(App& app) {
   const std::string prefix(store::trimRight(app.buffer.PRECALL.text()));
   if (prefix == "?") return true;
   if (prefix.empty()) return false;  // a blank key would find the first country
-  const int area = app.ws.selected();
+  WorkAreaGuard keep(app.ws, {});
   app.ws.select(kAreaCountry);
-  const bool found = app.ws.seek(app.buffer.PRECALL);
-  app.ws.select(area);
-  return found;
+  return app.ws.seek(app.buffer.PRECALL);
 }
 
 // A zone of two digits from 01 to 40, or "?" for one not yet known ("00" is let through).
@@ -118,11 +117,9 @@ enum class Pass { Again, Leave };
 // Reads one form. The checks of the contact form look things up in other tables and select
 // QSO when they are done; the editor goes on with the table it was called for.
 int readForm(App& app, const FormProcedure& form) {
-  const int area = app.ws.selected();
+  WorkAreaGuard keep(app.ws, {});
   form(app);
-  const int KEY = app.forms.read();
-  app.ws.select(area);
-  return KEY;
+  return app.forms.read();
 }
 
 // One add-mode form. SAV_INPUT keeps the buffer for the next pass.

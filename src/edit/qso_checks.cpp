@@ -15,6 +15,7 @@
 #include "rules/prefix_lookup.h"
 #include "rules/special_rules.h"
 #include "shell/helpers.h"
+#include "shell/report.h"
 #include "store/expression.h"
 
 namespace talvo {
@@ -28,45 +29,13 @@ const std::string kUnknownPrefix = "?    ";
 const std::string kUnknownSpecial = "?    ";
 const std::string kUnknownZone = "? ";
 
-// Going back up the form, or saving it at once, is never stopped and never fills.
-bool leavingBackwards(const App& app) {
-  const int k = app.forms.lastKey();
-  return k == key::kUp || k == key::kCtrlW;
-}
-
 bool leftWithEnter(const App& app) { return app.forms.lastKey() == key::kEnter; }
-
-bool quickLogAdd(const App& app) { return app.APPENDFLAG && app.settings.yes("ZKWIKMODE"); }
 
 bool blank(std::string_view text) { return store::trim(text).empty(); }
 
 bool isUndetermined(std::string_view text) { return store::trimRight(text) == "?"; }
 
 bool isSoviet(std::string_view prefix) { return !prefix.empty() && prefix.front() == 'U'; }
-
-// EMPTY(): blanks, an empty date, zero, false.
-bool emptyValue(const Value& value) {
-  switch (value.type()) {
-    case store::ValueType::Character: return blank(value.text());
-    case store::ValueType::Numeric: return value.number() == 0;
-    case store::ValueType::Date: return value.date().empty();
-    case store::ValueType::Logical: return !value.logical();
-  }
-  return true;
-}
-
-// The checks look things up in other tables; the form goes on with the table it was on.
-class KeepArea {
- public:
-  explicit KeepArea(App& app) : app_(app), area_(app.ws.selected()) {}
-  ~KeepArea() { app_.ws.select(area_); }
-  KeepArea(const KeepArea&) = delete;
-  KeepArea& operator=(const KeepArea&) = delete;
-
- private:
-  App& app_;
-  int area_;
-};
 
 // Selects COUNTRY and looks the prefix up by its whole five-character key. A blank prefix
 // names no country (its key would find the first one).
@@ -195,11 +164,17 @@ std::string oblastOfNumber(App& app, std::string_view special) {
 
 }  // namespace
 
+bool leavingBackwards(const App& app) {
+  const int k = app.forms.lastKey();
+  return k == key::kUp || k == key::kCtrlW;
+}
+
 bool VALIDCL(App& app, const Value& CALL) {
   forms::InProcedure in(app.forms, "VALIDCL");
   const int k = app.forms.lastKey();
   if (k == key::kUp || k == key::kPgUp || k == key::kCtrlW) return true;
-  KeepArea keep(app);
+  // The checks look things up in other tables; the form goes on with the table it was on.
+  WorkAreaGuard keep(app.ws, {});
   const std::string& call = CALL.text();
   if (blank(call)) {
     if (blank(app.LASTCALL)) {
@@ -233,7 +208,7 @@ bool VALIDCL(App& app, const Value& CALL) {
 bool VALIDPCL(App& app, const Value& PRECALL) {
   forms::InProcedure in(app.forms, "VALIDPCL");
   if (leavingBackwards(app)) return true;
-  KeepArea keep(app);
+  WorkAreaGuard keep(app.ws, {});
   const std::string& prefix = PRECALL.text();
   const std::string& special = app.buffer.SPECIAL.text();
   const bool enter = leftWithEnter(app);
@@ -264,7 +239,7 @@ bool VALIDSPL(App& app, const Value& SPECIAL) {
   forms::InProcedure in(app.forms, "VALIDSPL");
   if (leavingBackwards(app)) return true;
   if (!blank(app.buffer.QZONE.text()) && !leftWithEnter(app)) return true;
-  KeepArea keep(app);
+  WorkAreaGuard keep(app.ws, {});
   const std::string& special = SPECIAL.text();
   const std::string& prefix = app.buffer.PRECALL.text();
   const bool soviet = isSoviet(prefix);
@@ -311,7 +286,7 @@ bool VALIDDAT(App& app, const Value& DATE) {
   forms::InProcedure in(app.forms, "VALIDDAT");
   app.forms.clearRect(24, 0, 24, platform::Screen::kCols - 1);
   if (leavingBackwards(app)) return true;
-  KeepArea keep(app);
+  WorkAreaGuard keep(app.ws, {});
   const std::string& prefix = app.buffer.PRECALL.text();
   const bool found = seekCountry(app, prefix);
   const store::Date date = DATE.date();
@@ -418,7 +393,7 @@ bool VALIDRST(App& app, const Value& report) {
 
 bool VALIDFILL(App& app, const Value& value) {
   forms::InProcedure in(app.forms, "VALIDFILL");
-  if (leavingBackwards(app) || !emptyValue(value)) return true;
+  if (leavingBackwards(app) || !store::isEmpty(value)) return true;
   WARNING(app, "You must make an entry!", kWarningSeconds);
   return false;
 }

@@ -19,6 +19,10 @@ namespace talvo {
 
 class App;
 
+// The field was left with Up or Ctrl-W: going back up the form or saving it at once, which
+// no check of this system stops or fills.
+bool leavingBackwards(const App& app);
+
 // Callsign. Empty: refused, the last callsign logged typed in (or "You must enter a
 // callsign!" when there is none). Left with Enter, or with no prefix yet: "worked before"
 // in add mode, then the country look-up (a pick list when several countries share the

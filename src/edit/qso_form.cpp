@@ -7,6 +7,7 @@
 #include "data/app.h"
 #include "data/record_buffer.h"
 #include "edit/qso_checks.h"
+#include "edit/record_buffer.h"
 
 namespace talvo {
 namespace {
@@ -101,12 +102,12 @@ void layOutDateAndTime(App& app) {
 
 void QSO(App& app, bool QSLFLAG) {
   forms::InProcedure in(app.forms, "QSO");
-  const bool quickLogAdd = app.APPENDFLAG && app.settings.yes("ZKWIKMODE");
-  if (quickLogAdd) showStamp(app);
+  const bool quickLog = quickLogAdd(app);
+  if (quickLog) showStamp(app);
   // The QSL screens are about the cards: their fields come first there.
   if (QSLFLAG) layOut(app, kQsl);
   layOut(app, kStation);
-  if (!quickLogAdd) layOutDateAndTime(app);
+  if (!quickLog) layOutDateAndTime(app);
   layOut(app, kSignal);
   if (!QSLFLAG) layOut(app, kQsl);
 }

@@ -114,8 +114,6 @@ void stampNow(App& app) {
   app.buffer.TIME = Value(std::string(hhmm));
 }
 
-bool quickLogAdd(const App& app) { return app.APPENDFLAG && app.settings.yes("ZKWIKMODE"); }
-
 // What VAL() makes of a frequency text: its leading number, or 0.
 double frequencyValue(std::string_view text) {
   const std::string trimmed(store::trim(text));
@@ -260,6 +258,8 @@ ReplaceOutcome replaceLabel(App& app) {
 }
 
 }  // namespace
+
+bool quickLogAdd(const App& app) { return app.APPENDFLAG && app.settings.yes("ZKWIKMODE"); }
 
 std::string fullReport(std::string_view mode) {
   for (std::string_view phone : {"SSB", "AM", "FM"})

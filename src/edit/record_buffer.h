@@ -16,6 +16,10 @@ namespace talvo {
 
 class App;
 
+// Quick-log add mode: contacts are being added (APPENDFLAG) with ZKWIKMODE "Y". The date
+// and time are stamped when a contact is saved, and the form asks no questions.
+bool quickLogAdd(const App& app);
+
 // Starting values of a new record for the selected table's alias. A new contact in quick-log
 // mode (QSO, ZKWIKMODE "Y", APPENDFLAG) starts at this minute, on the last frequency and
 // mode, with the full report for that mode.

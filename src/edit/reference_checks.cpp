@@ -6,22 +6,15 @@
 #include <string_view>
 
 #include "data/app.h"
-#include "platform/keys.h"
+#include "edit/qso_checks.h"
 #include "shell/helpers.h"
 
 namespace talvo {
 namespace {
 
-namespace key = platform::key;
 using store::Value;
 
 constexpr double kWarningSeconds = 2;
-
-// Going back up the form, or saving it at once, is never stopped by a check.
-bool leftBackwards(App& app) {
-  const int k = app.forms.lastKey();
-  return k == key::kUp || k == key::kCtrlW;
-}
 
 bool refuse(App& app, std::string_view message) {
   WARNING(app, message, kWarningSeconds);
@@ -46,7 +39,7 @@ double leadingNumber(std::string_view text) {
 
 bool VALIDLST(App& app, const Value& PRELIST) {
   forms::InProcedure in(app.forms, "VALIDLST");
-  if (leftBackwards(app)) return true;
+  if (leavingBackwards(app)) return true;
   const std::string_view list = store::trimRight(PRELIST.text());
   if (list.empty()) {
     WARNING(app, "Automatic Country Recognition disabled for this entry!", kWarningSeconds);
@@ -61,7 +54,7 @@ bool VALIDLST(App& app, const Value& PRELIST) {
 
 bool VALIDEFD(App& app, const Value& EFFDATE) {
   forms::InProcedure in(app.forms, "VALIDEFD");
-  if (leftBackwards(app)) return true;
+  if (leavingBackwards(app)) return true;
   const store::Date& start = app.awards.STDATE;
   if (EFFDATE.date().empty()) {
     // Typed as two-digit years, the DXCC start (1945) would read back as 2045: the buffer
@@ -75,7 +68,7 @@ bool VALIDEFD(App& app, const Value& EFFDATE) {
 
 bool VALIDDLD(App& app, const Value& DELDATE) {
   forms::InProcedure in(app.forms, "VALIDDLD");
-  if (leftBackwards(app)) return true;
+  if (leavingBackwards(app)) return true;
   const store::Date& date = DELDATE.date();
   if (date.empty()) {
     if (app.buffer.DELETED.logical()) return refuse(app, "You must enter a date!");
@@ -87,7 +80,7 @@ bool VALIDDLD(App& app, const Value& DELDATE) {
 
 bool VALIDCZN(App& app, const Value& CZONES) {
   forms::InProcedure in(app.forms, "VALIDCZN");
-  if (leftBackwards(app)) return true;
+  if (leavingBackwards(app)) return true;
   const std::string& field = CZONES.text();
   const std::string_view zones = store::trim(field);
   if (zones.empty()) return refuse(app, "You must enter a CQ zone!");
@@ -101,7 +94,7 @@ bool VALIDCZN(App& app, const Value& CZONES) {
 
 bool VALIDONUM(App& app, const Value& ONUMBER) {
   forms::InProcedure in(app.forms, "VALIDONUM");
-  if (leftBackwards(app)) return true;
+  if (leavingBackwards(app)) return true;
   const std::string& field = ONUMBER.text();
   const std::string_view number = store::trim(field);
   if (number.empty()) return refuse(app, "You must enter an oblast number!");

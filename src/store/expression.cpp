@@ -373,16 +373,7 @@ struct Call : Expression::Node {
         return Value(std::string(static_cast<std::size_t>(k), ' '));
       }
       case Fn::Len: return Value(static_cast<double>(textArg(ctx, 0).size()));
-      case Fn::Empty: {
-        Value v = args[0]->eval(ctx);
-        switch (v.type()) {
-          case ValueType::Character: return Value(trim(v.text()).empty());
-          case ValueType::Numeric: return Value(v.number() == 0);
-          case ValueType::Date: return Value(v.date().empty());
-          case ValueType::Logical: return Value(!v.logical());
-        }
-        return Value(true);
-      }
+      case Fn::Empty: return Value(isEmpty(args[0]->eval(ctx)));
       case Fn::Deleted: return Value(ctx.record.data != nullptr && DbfTable::isDeleted(ctx.record.data));
       case Fn::Recno: return Value(static_cast<double>(ctx.record.recno));
       case Fn::LastRec: return Value(ctx.record.table ? static_cast<double>(ctx.record.table->recordCount()) : 0.0);

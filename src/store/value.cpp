@@ -17,6 +17,16 @@ std::string_view trimLeft(std::string_view text) {
 
 std::string_view trim(std::string_view text) { return trimLeft(trimRight(text)); }
 
+bool isEmpty(const Value& value) {
+  switch (value.type()) {
+    case ValueType::Character: return trim(value.text()).empty();
+    case ValueType::Numeric: return value.number() == 0;
+    case ValueType::Date: return value.date().empty();
+    case ValueType::Logical: return !value.logical();
+  }
+  return true;
+}
+
 std::string upperCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -44,6 +44,9 @@ class Value {
   std::variant<std::string, double, Date, bool> v_;
 };
 
+// EMPTY(): blanks only, zero, an empty date or false.
+bool isEmpty(const Value& value);
+
 // The system's text equality: trailing blanks ignored, exact otherwise ("SSB " == "SSB",
 // "KH6" != "K").
 bool textEquals(std::string_view a, std::string_view b);

@@ -1000,6 +1000,16 @@ void Workspace::createTable(std::string_view dosName, std::vector<FieldDef> fiel
 
 void Workspace::copyStructure(std::string_view dosName) { createTable(dosName, structure()); }
 
+// After an append of records from another file: on the last one appended, or at the top
+// when there was none.
+std::size_t Workspace::afterAppending(Area& a, std::size_t appended) {
+  if (appended > 0)
+    placeAt(a, a.table->recordCount());
+  else
+    goTopIn(a);
+  return appended;
+}
+
 std::size_t Workspace::appendFrom(std::string_view dosName, std::string_view conditionText) {
   Area& a = openArea();
   auto source = DbfTable::open(hostPath(dosName), std::string(dosName), env(), /*readOnly=*/true);
@@ -1034,11 +1044,7 @@ std::size_t Workspace::appendFrom(std::string_view dosName, std::string_view con
     appendRaw(a, raw);
     ++appended;
   }
-  if (appended > 0)
-    placeAt(a, a.table->recordCount());
-  else
-    goTopIn(a);
-  return appended;
+  return afterAppending(a, appended);
 }
 
 std::size_t Workspace::appendSdf(std::string_view dosName) {
@@ -1074,11 +1080,7 @@ std::size_t Workspace::appendSdf(std::string_view dosName) {
     appendRaw(a, raw);
     ++appended;
   }
-  if (appended > 0)
-    placeAt(a, a.table->recordCount());
-  else
-    goTopIn(a);
-  return appended;
+  return afterAppending(a, appended);
 }
 
 // ---- files ----

@@ -217,6 +217,7 @@ class Workspace : private AreaResolver {
   // positioning
   void placeAt(Area& a, std::uint32_t recno);
   void placeAtEnd(Area& a);
+  std::size_t afterAppending(Area& a, std::size_t appended);
   bool visible(Area& a);
   void syncRelation(Area& a);
   bool seekIn(Area& a, const Value& key);

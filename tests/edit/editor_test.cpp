@@ -81,14 +81,9 @@ std::vector<Logged> logged(App& app) {
 }
 
 void logCalls(App& app, const std::vector<std::string>& calls) {
-  app.ws.select(kAreaQso);
-  for (const std::string& call : calls) {
-    app.ws.appendBlank();
-    app.ws.replace({{"Call", Value(call)},       {"Precall", Value("K")},     {"Qzone", Value("05")},
-                    {"Date", Value(Date::fromYmd(1990, 6, 1))}, {"Time", Value("1200")},
-                    {"Band", Value(14.195)},     {"Mode", Value("SSB")},      {"RST", Value("59")},
-                    {"RSTRX", Value("59")}});
-  }
+  for (const std::string& call : calls)
+    testing::logContacts(app, {{.call = call, .precall = "K", .date = Date::fromYmd(1990, 6, 1), .rst = "59",
+                                .rstrx = "59"}});
 }
 
 // Edit mode in the order the contacts were logged, from the first.

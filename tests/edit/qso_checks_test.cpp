@@ -233,10 +233,7 @@ TEST(Validtim, FillsAndRefusesTimes) {
 }
 
 void logContact(App& app, const std::string& call, Date date, const std::string& time) {
-  app.ws.select(kAreaQso);
-  app.ws.appendBlank();
-  app.ws.replace({{"Call", Value(call)}, {"Precall", Value("K")}, {"Qzone", Value("05")}, {"Date", Value(date)},
-                  {"Time", Value(time)}, {"Band", Value(14.195)}, {"Mode", Value("SSB")}});
+  testing::logContacts(app, {{.call = call, .precall = "K", .date = date, .time = time}});
 }
 
 TEST(Validtim, ASecondContactAtTheSameMomentWithTheSameCallIsADuplicate) {

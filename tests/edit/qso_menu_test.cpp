@@ -24,43 +24,30 @@ using store::Value;
 using testing::HeadlessAppOptions;
 using testing::Station;
 
-struct Qso {
-  const char* call;
-  const char* precall;
-  const char* qzone;
-  double band;
-  const char* mode;
-  Date date;
-  const char* time;
-};
+using Qso = testing::LoggedContact;
 
 // In prefix order: DL, K, UA1, UA9, VE, then the two of unknown country ("?" sorts after
 // the digits and before the letters, so they come first: XX0QQ, ZZ0ZZ in record order).
 // By date: ZZ0ZZ, DL1ABC, K1DDD, UA9BBB 0815, UA1AAA 1234 (same day), VE3CCC, XX0QQ.
 const std::vector<Qso> kLog = {
-    {"UA1AAA", "UA1", "16", 14.2, "SSB", Date::fromYmd(2025, 3, 5), "1234"},
-    {"XX0QQ", "?", "? ", 28.5, "FM", Date::fromYmd(2025, 7, 4), "1200"},
-    {"UA9BBB", "UA9", "17", 7.02, "CW", Date::fromYmd(2025, 3, 5), "0815"},
-    {"VE3CCC", "VE", "04", 21.2, "SSB", Date::fromYmd(2025, 3, 6), "0000"},
-    {"K1DDD", "K", "05", 14.02, "CW", Date::fromYmd(2025, 3, 4), "2359"},
-    {"ZZ0ZZ", "?", "? ", 3.6, "CW", Date::fromYmd(2024, 1, 1), "0100"},
-    {"DL1ABC", "DL", "14", 14.025, "CW", Date::fromYmd(2025, 1, 1), "0900"},
+    {.call = "UA1AAA", .precall = "UA1", .zone = "16", .band = 14.2, .mode = "SSB",
+     .date = Date::fromYmd(2025, 3, 5), .time = "1234", .rst = "59", .rstrx = "59"},
+    {.call = "XX0QQ", .precall = "?", .zone = "? ", .band = 28.5, .mode = "FM",
+     .date = Date::fromYmd(2025, 7, 4), .time = "1200", .rst = "59", .rstrx = "59"},
+    {.call = "UA9BBB", .precall = "UA9", .zone = "17", .band = 7.02, .mode = "CW",
+     .date = Date::fromYmd(2025, 3, 5), .time = "0815", .rst = "59", .rstrx = "59"},
+    {.call = "VE3CCC", .precall = "VE", .zone = "04", .band = 21.2, .mode = "SSB",
+     .date = Date::fromYmd(2025, 3, 6), .time = "0000", .rst = "59", .rstrx = "59"},
+    {.call = "K1DDD", .precall = "K", .zone = "05", .band = 14.02, .mode = "CW",
+     .date = Date::fromYmd(2025, 3, 4), .time = "2359", .rst = "59", .rstrx = "59"},
+    {.call = "ZZ0ZZ", .precall = "?", .zone = "? ", .band = 3.6, .mode = "CW",
+     .date = Date::fromYmd(2024, 1, 1), .time = "0100", .rst = "59", .rstrx = "59"},
+    {.call = "DL1ABC", .precall = "DL", .zone = "14", .band = 14.025, .mode = "CW",
+     .date = Date::fromYmd(2025, 1, 1), .time = "0900", .rst = "59", .rstrx = "59"},
 };
 
 void logContacts(App& app) {
-  app.ws.select(kAreaQso);
-  for (const Qso& q : kLog) {
-    app.ws.appendBlank();
-    app.ws.replace({{"Call", Value(q.call)},
-                    {"Precall", Value(q.precall)},
-                    {"Qzone", Value(q.qzone)},
-                    {"Band", Value(q.band)},
-                    {"Mode", Value(q.mode)},
-                    {"Date", Value(q.date)},
-                    {"Time", Value(q.time)},
-                    {"RST", Value("59")},
-                    {"RSTRX", Value("59")}});
-  }
+  testing::logContacts(app, kLog);
   app.ws.flush();
 }
 

@@ -15,51 +15,24 @@ namespace {
 using testing::HeadlessAppOptions;
 using testing::Station;
 
-struct Qso {
-  const char* call;
-  const char* precall;
-  const char* special;
-  double band;
-  const char* mode;
-  int y, m, d;
-  const char* time;
-  const char* rst;
-  const char* rstrx;
-  bool confirm;
-  bool sent;
-  const char* manager;
-  const char* qsldata;
-};
+using Qso = testing::LoggedContact;
 
 // Germany twice (7 MHz sorts before 14 MHz), a prefix without a country, England, and one
 // contact of unknown country. Japan has no contact and gets no heading.
 const std::vector<Qso> kLog = {
-    {"DL1ABC", "DL", "", 14.025, "CW", 2025, 3, 5, "1234", "599", "579", true, true, "", "via bureau"},
-    {"DX1AA", "DX", "", 21.2, "SSB", 2025, 1, 1, "0000", "59", "59", false, false, "", ""},
-    {"XX0QQ", "?", "", 28.5, "FM", 2025, 7, 4, "1200", "59", "58", false, false, "", ""},
-    {"G3ABC", "G", "", 3.795, "SSB", 2023, 6, 15, "2100", "57", "55", true, false, "", ""},
-    {"DK2XY", "DL", "", 7.01, "CW", 2024, 11, 20, "0815", "579", "559", false, true, "DL5ZZ", "direct"},
+    {.call = "DL1ABC", .precall = "DL", .zone = "", .band = 14.025, .mode = "CW", .confirm = true,
+     .date = store::Date::fromYmd(2025, 3, 5), .time = "1234", .rst = "599", .rstrx = "579", .sentqsl = true,
+     .qsldata = "via bureau"},
+    {.call = "DX1AA", .precall = "DX", .zone = "", .band = 21.2, .mode = "SSB",
+     .date = store::Date::fromYmd(2025, 1, 1), .time = "0000", .rst = "59", .rstrx = "59"},
+    {.call = "XX0QQ", .precall = "?", .zone = "", .band = 28.5, .mode = "FM",
+     .date = store::Date::fromYmd(2025, 7, 4), .time = "1200", .rst = "59", .rstrx = "58"},
+    {.call = "G3ABC", .precall = "G", .zone = "", .band = 3.795, .mode = "SSB", .confirm = true,
+     .date = store::Date::fromYmd(2023, 6, 15), .time = "2100", .rst = "57", .rstrx = "55"},
+    {.call = "DK2XY", .precall = "DL", .zone = "", .band = 7.01, .mode = "CW",
+     .date = store::Date::fromYmd(2024, 11, 20), .time = "0815", .rst = "579", .rstrx = "559",
+     .sentqsl = true, .manager = "DL5ZZ", .qsldata = "direct"},
 };
-
-void addQsos(App& app, const std::vector<Qso>& qsos) {
-  app.ws.select(kAreaQso);
-  for (const Qso& q : qsos) {
-    app.ws.appendBlank();
-    app.ws.replace({{"Call", store::Value(q.call)},
-                    {"Precall", store::Value(q.precall)},
-                    {"Special", store::Value(q.special)},
-                    {"Band", store::Value(q.band)},
-                    {"Mode", store::Value(q.mode)},
-                    {"Date", store::Value(store::Date::fromYmd(q.y, q.m, q.d))},
-                    {"Time", store::Value(q.time)},
-                    {"RST", store::Value(q.rst)},
-                    {"RSTRX", store::Value(q.rstrx)},
-                    {"Confirm", store::Value(q.confirm)},
-                    {"Sentqsl", store::Value(q.sent)},
-                    {"MANAGER", store::Value(q.manager)},
-                    {"QSLDATA", store::Value(q.qsldata)}});
-  }
-}
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string out;
@@ -129,14 +102,14 @@ std::string genericFullListFile() {
 
 TEST_F(QsoListTest, GenericPrinterFullList) {
   start(1);
-  addQsos(app(), kLog);
+  testing::logContacts(app(), kLog);
   PRQSOS(app(), false);
   EXPECT_EQ(printed(), genericFullListFile());
 }
 
 TEST_F(QsoListTest, CompressedPrinterFullList) {
   start(3);
-  addQsos(app(), kLog);
+  testing::logContacts(app(), kLog);
   PRQSOS(app(), false);
   const std::string rule = std::string(130, '\xC4');
   const std::vector<std::string> expected = {
@@ -176,7 +149,7 @@ TEST_F(QsoListTest, CompressedPrinterFullList) {
 
 TEST_F(QsoListTest, NeededListPrintsOnlyTaggedContactsInCapitals) {
   start(1);
-  addQsos(app(), kLog);
+  testing::logContacts(app(), kLog);
   int taggings = 0;
   PRQSOS(app(), true, [&](App& a) {
     ++taggings;
@@ -222,8 +195,8 @@ TEST_F(QsoListTest, PagesBreakBeforeACountryNearThePageEndAndWithinALongCountry)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.germanContacts);
     start(1);
-    addQsos(app(), std::vector<Qso>(static_cast<std::size_t>(c.germanContacts), kLog[0]));
-    addQsos(app(), {kLog[3]});
+    testing::logContacts(app(), std::vector<Qso>(static_cast<std::size_t>(c.germanContacts), kLog[0]));
+    testing::logContacts(app(), {kLog[3]});
     PRQSOS(app(), false);
     std::string file = joined(c.expected);
     file.pop_back();
@@ -234,7 +207,7 @@ TEST_F(QsoListTest, PagesBreakBeforeACountryNearThePageEndAndWithinALongCountry)
 
 TEST_F(QsoListTest, EscAbortsEjectsThePartPageAndSkipsTheSummary) {
   start(1, "{timed}a{timed}{Esc}");
-  addQsos(app(), kLog);
+  testing::logContacts(app(), kLog);
   app().ws.select(kAreaQso);
   app().ws.setOrder(kOrderCall);
   PRQSOS(app(), false);
@@ -260,7 +233,7 @@ TEST_F(QsoListTest, PrinterErrorAnsweredContinueLosesNothing) {
   testing::FlakyPrinter printer;
   printer.attach(app());
   printer.refusals = 1;
-  addQsos(app(), kLog);
+  testing::logContacts(app(), kLog);
   PRQSOS(app(), false);
   EXPECT_EQ(station_->headless.backend().dumps().size(), 1u);
   EXPECT_EQ(printer.connections, 2);

@@ -22,19 +22,9 @@ namespace fs = std::filesystem;
 // A station with two contacts, its files copied to `dir` as the program would find them.
 void plantStationWithContacts(const fs::path& dir) {
   testing::Station s;
+  testing::logContacts(s.app, {{.call = "W1AW", .precall = "K", .mode = "CW", .confirm = true},
+                               {.call = "K1ABC", .precall = "K", .mode = "CW", .confirm = false}});
   store::Workspace& ws = s.app.ws;
-  ws.select(kAreaQso);
-  for (const auto& [call, confirmed] : {std::pair{"W1AW", true}, std::pair{"K1ABC", false}}) {
-    ws.appendBlank();
-    ws.replace({{"Call", store::Value(call)},
-                {"Precall", store::Value("K")},
-                {"Qzone", store::Value("05")},
-                {"Date", store::Value(store::Date::fromYmd(1991, 3, 5))},
-                {"Time", store::Value("1200")},
-                {"Band", store::Value(14.195)},
-                {"Mode", store::Value("CW")},
-                {"Confirm", store::Value(confirmed)}});
-  }
   saveSettings(s.app);
   ws.closeAll();
   fs::copy(s.headless.dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -17,35 +17,8 @@ namespace {
 
 using testing::Station;
 
-struct Contact {
-  std::string call;
-  std::string precall;
-  std::string special = "";
-  std::string zone = "05";
-  double band = 14.195;
-  std::string mode = "SSB";
-  bool confirm = false;
-  std::string comments = "";
-  store::Date date = store::Date::fromYmd(1991, 3, 5);
-};
-
-void logContacts(App& app, const std::vector<Contact>& contacts) {
-  store::Workspace& ws = app.ws;
-  ws.select(kAreaQso);
-  for (const Contact& c : contacts) {
-    ws.appendBlank();
-    ws.replace({{"Call", store::Value(c.call)},
-                {"Precall", store::Value(c.precall)},
-                {"Special", store::Value(c.special)},
-                {"Qzone", store::Value(c.zone)},
-                {"Date", store::Value(c.date)},
-                {"Time", store::Value("1200")},
-                {"Band", store::Value(c.band)},
-                {"Mode", store::Value(c.mode)},
-                {"Confirm", store::Value(c.confirm)},
-                {"COMMENTS", store::Value(c.comments)}});
-  }
-}
+using Contact = testing::LoggedContact;
+using testing::logContacts;
 
 // Contacts of one callsign, one for each of `count` frequencies so they stay apart.
 std::vector<Contact> manyOf(const std::string& call, const std::string& precall, const std::string& special,

@@ -13,15 +13,8 @@
 namespace talvo::testing {
 namespace {
 
-std::vector<ModelCountry> modelCountries() {
-  std::vector<ModelCountry> out;
-  for (const auto& r : readCsv(referencePath("countries.csv")).rows)
-    out.push_back({r["prefix"], r["prelist"], r["deleted"] == "T"});
-  return out;
-}
-
 const std::vector<ModelEntry>& entries() {
-  static const std::vector<ModelEntry> e = buildEntries(modelCountries());
+  static const std::vector<ModelEntry> e = buildEntries(referenceModelCountries());
   return e;
 }
 
@@ -84,7 +77,7 @@ struct IdealList {
 
 std::vector<IdealList> idealLists() {
   std::vector<IdealList> out;
-  for (const auto& c : modelCountries()) {
+  for (const auto& c : referenceModelCountries()) {
     IdealList l{c.prefix, c.deleted, {}, {}};
     std::string rest = c.prelist;
     std::string pendingOpen;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reference/csv_file.h"
+
 namespace talvo::testing {
 
 inline std::string rtrimCopy(std::string_view s) {
@@ -49,6 +51,14 @@ struct ModelEntry {
   bool deletecall = false;
   bool ignorespot = false;
 };
+
+// The countries of reference/countries.csv as the model reads them.
+inline std::vector<ModelCountry> referenceModelCountries() {
+  std::vector<ModelCountry> out;
+  for (const auto& r : readCsv(referencePath("countries.csv")).rows)
+    out.push_back({r["prefix"], r["prelist"], r["deleted"] == "T"});
+  return out;
+}
 
 // The exception table built from the prefix lists, countries taken in prefix order; entries
 // with equal test prefixes keep the order they were appended in.

@@ -134,10 +134,7 @@ namespace {
 // The shipped root and the independent model of the reference tests, over the callsign list
 // and every portable combination of a few calls: two readings of one rule text.
 TEST(RulesPfxRoot, AgreesWithTheIndependentModel) {
-  std::vector<testing::ModelCountry> countries;
-  for (const auto& r : testing::readCsv(testing::referencePath("countries.csv")).rows)
-    countries.push_back({r["prefix"], r["prelist"], r["deleted"] == "T"});
-  const auto entries = testing::buildEntries(countries);
+  const auto entries = testing::buildEntries(testing::referenceModelCountries());
   testing::ModelFind modelLookup = [&](std::string_view c) {
     return testing::modelFind(entries, c).prefix;
   };

@@ -225,10 +225,7 @@ namespace {
 // six searches, over calls made from every element of the shipped lists and random ones, with
 // old forms hidden and recognised, it must give the same countries in the same order.
 TEST_F(ShippedWorld, AgreesWithTheIndependentModelOfTheSearches) {
-  std::vector<testing::ModelCountry> countries;
-  for (const auto& r : testing::readCsv(testing::referencePath("countries.csv")).rows)
-    countries.push_back({r["prefix"], r["prelist"], r["deleted"] == "T"});
-  const std::vector<testing::ModelEntry> entries = testing::buildEntries(countries);
+  const std::vector<testing::ModelEntry> entries = testing::buildEntries(testing::referenceModelCountries());
 
   std::vector<std::string> calls;
   std::uint32_t seed = 7;

@@ -22,6 +22,29 @@ void copyShipped(const std::filesystem::path& dir, const char* shipped, const st
 
 }  // namespace
 
+void logContacts(App& app, const std::vector<LoggedContact>& contacts) {
+  store::Workspace& ws = app.ws;
+  ws.select(kAreaQso);
+  for (const LoggedContact& c : contacts) {
+    ws.appendBlank();
+    ws.replace({{"Call", store::Value(c.call)},
+                {"Precall", store::Value(c.precall)},
+                {"Special", store::Value(c.special)},
+                {"Qzone", store::Value(c.zone)},
+                {"Date", store::Value(c.date)},
+                {"Time", store::Value(c.time)},
+                {"Band", store::Value(c.band)},
+                {"Mode", store::Value(c.mode)},
+                {"RST", store::Value(c.rst)},
+                {"RSTRX", store::Value(c.rstrx)},
+                {"Confirm", store::Value(c.confirm)},
+                {"Sentqsl", store::Value(c.sentqsl)},
+                {"MANAGER", store::Value(c.manager)},
+                {"QSLDATA", store::Value(c.qsldata)},
+                {"COMMENTS", store::Value(c.comments)}});
+  }
+}
+
 void useCountries(App& app, const std::vector<CountryRow>& rows) {
   store::Workspace& ws = app.ws;
   ws.select(kAreaCountry);

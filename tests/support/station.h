@@ -13,9 +13,33 @@
 #include <vector>
 
 #include "data/app.h"
+#include "store/date.h"
 #include "support/headless_app.h"
 
 namespace talvo::testing {
+
+// A contact logged straight into QSO, as a saved form leaves it. Unless a test says
+// otherwise: an SSB contact on 14.195 MHz in zone 05 at 12:00 on 5 March 1991.
+struct LoggedContact {
+  std::string call;
+  std::string precall;
+  std::string special = "";
+  std::string zone = "05";
+  double band = 14.195;
+  std::string mode = "SSB";
+  bool confirm = false;
+  std::string comments = "";
+  store::Date date = store::Date::fromYmd(1991, 3, 5);
+  std::string time = "1200";
+  std::string rst = "";
+  std::string rstrx = "";
+  bool sentqsl = false;
+  std::string manager = "";
+  std::string qsldata = "";
+};
+
+// Appends the contacts to QSO, every field written, and leaves QSO selected.
+void logContacts(App& app, const std::vector<LoggedContact>& contacts);
 
 // One country of a made-up country table: its prefix, prefix list and name.
 struct CountryRow {
