@@ -24,12 +24,8 @@ struct RunResult {
 class BinaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("talvo_e2e_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = temp_.path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   RunResult run(const std::string& keys, const std::string& env = "", const std::string& args = "") {
     std::ofstream(dir_ / "keys.txt") << keys;
@@ -46,6 +42,7 @@ class BinaryTest : public ::testing::Test {
     return r;
   }
 
+  talvo::testing::TempDir temp_;
   fs::path dir_;
 };
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/drives.h"
+#include "support/temp_dir.h"
 
 namespace talvo::platform {
 namespace {
@@ -13,13 +14,11 @@ namespace fs = std::filesystem;
 class DrivesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("talvo_drives_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::remove_all(root_);
+    root_ = dir_.path();
     fs::create_directories(root_ / "c");
     fs::create_directories(root_ / "b");
     std::ofstream(root_ / "b" / "hamqso.dbf") << "x";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   Drives drives() {
     Drives::Config config;
@@ -27,6 +26,7 @@ class DrivesTest : public ::testing::Test {
     config.directories['B'] = root_ / "b";
     return Drives(config);
   }
+  talvo::testing::TempDir dir_;
   fs::path root_;
 };
 

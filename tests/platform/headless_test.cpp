@@ -8,6 +8,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "support/temp_dir.h"
 
 namespace talvo::platform {
 namespace {
@@ -59,10 +60,8 @@ TEST(HeadlessKeys, StuffedKeysComeFirstAndClearingNeverEmptiesTheFile) {
 }
 
 TEST(HeadlessKeys, RunningOutWritesTheFinalScreenAndThrows) {
-  auto dir = std::filesystem::temp_directory_path() / "talvo_headless_dump";
-  std::filesystem::create_directories(dir);
-  auto file = dir / "screen.txt";
-  std::filesystem::remove(file);
+  talvo::testing::TempDir dir;
+  auto file = dir.path() / "screen.txt";
   HeadlessOptions options;
   options.screenFile = file.string();
   auto host = headless("{dump}a", options);

@@ -13,6 +13,7 @@
 #include "data/layouts.h"
 #include "data/station_files.h"
 #include "support/station.h"
+#include "support/temp_dir.h"
 
 namespace talvo {
 namespace {
@@ -52,9 +53,8 @@ BinaryRun runTalvo(const fs::path& dir, const std::string& argument, const std::
 }
 
 TEST(QuickCheckCommandLine, AnswersOneArgumentInCapitalsAndEndsWithoutTheMenu) {
-  const fs::path dir = fs::temp_directory_path() / ("talvo_qc_e2e_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  talvo::testing::TempDir temp;
+  const fs::path dir = temp.path();
   plantStationWithContacts(dir);
 
   struct Case {
@@ -73,7 +73,6 @@ TEST(QuickCheckCommandLine, AnswersOneArgumentInCapitalsAndEndsWithoutTheMenu) {
     EXPECT_EQ(r.screens.find("Main Menu"), std::string::npos) << c.argument;
     EXPECT_EQ(r.screens.find("Thank you for using TALVO!"), std::string::npos) << c.argument;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/layouts.h"
+#include "support/temp_dir.h"
 #include "platform/drives.h"
 #include "store/dbf_table.h"
 #include "store/file_io.h"
@@ -40,9 +41,7 @@ struct Qso {
 class StoreTest : public ::testing::Test {
  protected:
   StoreTest() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("talvo_store_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
-    std::filesystem::create_directories(dir_);
+    dir_ = temp_.path();
     platform::Drives::Config config;
     config.directories['C'] = dir_;
     config.defaultDrive = 'C';
@@ -53,13 +52,6 @@ class StoreTest : public ::testing::Test {
   }
   ~StoreTest() override {
     ws_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  static int& counter() {
-    static int n = 0;
-    return n;
   }
 
   std::filesystem::path path(const std::string& name) const { return dir_ / name; }
@@ -108,6 +100,7 @@ class StoreTest : public ::testing::Test {
     return out;
   }
 
+  talvo::testing::TempDir temp_;
   std::filesystem::path dir_;
   std::unique_ptr<platform::Drives> drives_;
   FaultInjector faults_;

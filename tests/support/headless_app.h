@@ -19,19 +19,9 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 
+#include "support/temp_dir.h"
+
 namespace talvo::testing {
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct HeadlessAppOptions {
   std::string clock = "2026-01-01 00:00:00";
