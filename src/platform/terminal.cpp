@@ -114,9 +114,14 @@ class TerminalBackend : public Backend {
 
   void tone(int frequency, int eighteenths) override {
     // A terminal can only ring its bell: it rings for warnings and errors (tones of three
-    // eighteenths or more) and keeps quiet for the short entry clicks.
-    if (frequency > 0 && eighteenths >= 3) beep();
-    napms(static_cast<int>(eighteenths * 1000 / 18.2));
+    // eighteenths or more) and keeps quiet for the short clicks. A click it cannot sound
+    // takes no time either: the QSO form's fills click one after another, and waiting out
+    // each click would hold the chain back long enough for the operator's next keys to
+    // arrive, only to be dropped when the next fill empties the type-ahead. Silence
+    // (frequency 0) is a pause and is waited out.
+    const bool bell = frequency > 0 && eighteenths >= 3;
+    if (bell) beep();
+    if (bell || frequency == 0) napms(static_cast<int>(eighteenths * 1000 / 18.2));
   }
 
   std::int64_t hostLocalMillis() override {
