@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "csv_reader.h"
 #include "data/layouts.h"
 #include "store/dbf_table.h"
 #include "store/faults.h"
@@ -25,86 +26,27 @@ using talvo::store::DbfTable;
 using talvo::store::FieldDef;
 using talvo::store::Value;
 
-// One CSV row: fields separated by commas, double-quoted where they hold commas or quotes.
-std::vector<std::string> splitCsv(const std::string& line, int lineNo) {
-  std::vector<std::string> out;
-  std::string field;
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      out.push_back(field);
-      field.clear();
-    } else if (c != '\r') {
-      field += c;
-    }
-  }
-  if (quoted) throw std::runtime_error("line " + std::to_string(lineNo) + ": unclosed quote");
-  out.push_back(field);
-  return out;
-}
+using talvo::csv::CsvRow;
 
-using Row = std::map<std::string, std::string>;
-
-std::vector<Row> readCsv(const fs::path& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::string line;
-  std::getline(in, line);
-  std::vector<std::string> header = splitCsv(line, 1);
-  std::vector<Row> rows;
-  int lineNo = 1;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (line.empty() || line == "\r") continue;
-    std::vector<std::string> cells = splitCsv(line, lineNo);
-    if (cells.size() != header.size())
-      throw std::runtime_error(path.filename().string() + " line " + std::to_string(lineNo) + ": " +
-                               std::to_string(cells.size()) + " fields, expected " + std::to_string(header.size()));
-    Row row;
-    for (size_t i = 0; i < header.size(); ++i) row[header[i]] = cells[i];
-    row["#line"] = std::to_string(lineNo);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-const std::string& cell(const Row& row, const std::string& column) {
-  auto it = row.find(column);
-  if (it == row.end()) throw std::runtime_error("missing column " + column);
-  return it->second;
-}
-
-Date isoDate(const Row& row, const std::string& column) {
-  const std::string& text = cell(row, column);
+Date isoDate(const CsvRow& row, const std::string& column) {
+  const std::string& text = row[column];
   if (text.empty()) return Date();
   int y, m, d;
   if (std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &d) != 3 || !Date::valid(y, m, d))
-    throw std::runtime_error("line " + cell(row, "#line") + ": bad date " + text);
+    throw std::runtime_error("line " + std::to_string(row.line) + ": bad date " + text);
   return Date::fromYmd(y, m, d);
 }
 
-double number(const Row& row, const std::string& column) {
-  const std::string& text = cell(row, column);
+double number(const CsvRow& row, const std::string& column) {
+  const std::string& text = row[column];
   size_t used = 0;
   double v = std::stod(text, &used);
-  if (used != text.size()) throw std::runtime_error("line " + cell(row, "#line") + ": bad number " + text);
+  if (used != text.size()) throw std::runtime_error("line " + std::to_string(row.line) + ": bad number " + text);
   return v;
 }
 
-bool flag(const Row& row, const std::string& column) {
-  const std::string& text = cell(row, column);
+bool flag(const CsvRow& row, const std::string& column) {
+  const std::string& text = row[column];
   return text == "T" || text == "t" || text == "Y" || text == "y";
 }
 
@@ -124,16 +66,16 @@ void put(DbfTable& table, std::uint32_t recno, const char* field, const Value& v
 
 void writeCountries(const fs::path& reference, const fs::path& out) {
   auto table = createTable(out, "DXC.DBF", talvo::countryLayout());
-  for (const Row& row : readCsv(reference / "countries.csv")) {
+  for (const CsvRow& row : talvo::csv::readCsv((reference / "countries.csv").string()).rows) {
     std::uint32_t r = table->appendBlank();
-    put(*table, r, "Prefix", Value(cell(row, "prefix")));
-    put(*table, r, "PRELIST", Value(cell(row, "prelist")));
-    put(*table, r, "NAME", Value(cell(row, "name")));
-    put(*table, r, "CZONES", Value(cell(row, "czones")));
+    put(*table, r, "Prefix", Value(row["prefix"]));
+    put(*table, r, "PRELIST", Value(row["prelist"]));
+    put(*table, r, "NAME", Value(row["name"]));
+    put(*table, r, "CZONES", Value(row["czones"]));
     put(*table, r, "LATITUDE", Value(number(row, "lat")));
-    put(*table, r, "NORTHSOUTH", Value(cell(row, "ns")));
+    put(*table, r, "NORTHSOUTH", Value(row["ns"]));
     put(*table, r, "LONGITUDE", Value(number(row, "lon")));
-    put(*table, r, "EASTWEST", Value(cell(row, "ew")));
+    put(*table, r, "EASTWEST", Value(row["ew"]));
     put(*table, r, "HEADING", Value(0.0));
     put(*table, r, "Deleted", Value(flag(row, "deleted")));
     put(*table, r, "EFFDATE", Value(isoDate(row, "effdate")));
@@ -145,14 +87,14 @@ void writeCountries(const fs::path& reference, const fs::path& out) {
 
 void writeOblasts(const fs::path& reference, const fs::path& out) {
   auto table = createTable(out, "DXO.DBF", talvo::oblastLayout());
-  for (const Row& row : readCsv(reference / "oblasts.csv")) {
+  for (const CsvRow& row : talvo::csv::readCsv((reference / "oblasts.csv").string()).rows) {
     std::uint32_t r = table->appendBlank();
-    put(*table, r, "Oprefix", Value(cell(row, "oprefix")));
-    put(*table, r, "ONUMBER", Value(rightAligned(cell(row, "onumber"), 3)));
-    put(*table, r, "ONAME", Value(cell(row, "oname")));
-    put(*table, r, "OZONE", Value(rightAligned(cell(row, "ozone"), 2)));
+    put(*table, r, "Oprefix", Value(row["oprefix"]));
+    put(*table, r, "ONUMBER", Value(rightAligned(row["onumber"], 3)));
+    put(*table, r, "ONAME", Value(row["oname"]));
+    put(*table, r, "OZONE", Value(rightAligned(row["ozone"], 2)));
     put(*table, r, "Odeleted", Value(flag(row, "odeleted")));
-    put(*table, r, "OCOMMENTS", Value(cell(row, "ocomments")));
+    put(*table, r, "OCOMMENTS", Value(row["ocomments"]));
     for (const char* credit : {"OSUBALL", "OSUB80", "OSUB40"}) put(*table, r, credit, Value(false));
   }
 }
