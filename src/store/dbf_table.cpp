@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "store/byte_order.h"
 #include "store/faults.h"
 
 namespace talvo::store {
@@ -17,18 +18,6 @@ namespace {
 constexpr unsigned char kVersion = 0x03;
 constexpr char kTerminator = 0x0D;
 constexpr char kEndOfFile = 0x1A;
-
-std::uint32_t getLe32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t getLe16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-void putLe32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void putLe16(unsigned char* p, std::uint16_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
 
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "store/byte_order.h"
 #include "store/faults.h"
 
 namespace talvo::store {
@@ -16,16 +17,6 @@ constexpr unsigned char kInner = 2;
 constexpr int kMaxExpression = 1024;
 constexpr int kHeaderChecksumAt = IndexFile::kPageSize - 4;
 
-template <typename T>
-T getLe(const unsigned char* p) {
-  T v = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(p[i]) << (8 * i);
-  return v;
-}
-template <typename T>
-void putLe(unsigned char* p, T v) {
-  for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(v) >> (8 * i));
-}
 void putBe32(unsigned char* p, std::uint32_t v) {
   p[0] = static_cast<unsigned char>(v >> 24);
   p[1] = static_cast<unsigned char>(v >> 16);
@@ -188,18 +179,75 @@ void IndexFile::writeHeader(bool clean, const DbfTable::Fingerprint& table) {
   clean_ = clean;
 }
 
-std::unique_ptr<IndexFile> IndexFile::build(const std::filesystem::path& path, std::string dosName, FileEnv env,
-                                            const Definition& definition, std::string entries,
-                                            const DbfTable::Fingerprint& table) {
-  if (definition.keyLength < 1 || definition.keyLength > kMaxKeyLength)
-    throw ExpressionFault(definition.expression, "index key length " + std::to_string(definition.keyLength) +
-                                                     " out of range");
-  if (definition.expression.empty() || definition.expression.size() > static_cast<std::size_t>(kMaxExpression))
-    throw ExpressionFault(definition.expression, "index expression too long");
-  const std::size_t es = static_cast<std::size_t>(definition.keyLength) + 4;
+// ---- building a whole index ----
+
+// Pages of a new index written front to back in large runs (a build writes each page once,
+// except the leaf chain's forward links, which are patched in the run or on disk).
+class IndexFile::PageRun {
+ public:
+  explicit PageRun(File& file) : file_(file) {}
+
+  // The number the next page emitted will have.
+  std::uint32_t nextNumber() const { return next_; }
+
+  std::uint32_t emit(std::vector<unsigned char>& page) {
+    putLe<std::uint32_t>(page.data() + 12, pageChecksum(page.data()));
+    run_.insert(run_.end(), page.begin(), page.end());
+    if (run_.size() >= 256u * IndexFile::kPageSize) writeRun();
+    return next_++;
+  }
+
+  // Links leaf `number` (already emitted) forward to `next`.
+  void linkForward(std::uint32_t number, std::uint32_t next) {
+    if (number >= runStart_) {
+      unsigned char* p = run_.data() + static_cast<std::size_t>(number - runStart_) * IndexFile::kPageSize;
+      setNext(p, next);
+      putLe<std::uint32_t>(p + 12, pageChecksum(p));
+      return;
+    }
+    std::vector<unsigned char> p(IndexFile::kPageSize);
+    const std::uint64_t at = static_cast<std::uint64_t>(number) * IndexFile::kPageSize;
+    file_.readAt(at, p.data(), p.size());
+    setNext(p.data(), next);
+    putLe<std::uint32_t>(p.data() + 12, pageChecksum(p.data()));
+    file_.writeAt(at, p.data(), p.size());
+  }
+
+  void finish() {
+    if (!run_.empty()) writeRun();
+  }
+
+ private:
+  void writeRun() {
+    file_.writeAt(static_cast<std::uint64_t>(runStart_) * IndexFile::kPageSize, run_.data(), run_.size());
+    runStart_ += static_cast<std::uint32_t>(run_.size() / IndexFile::kPageSize);
+    run_.clear();
+  }
+
+  File& file_;
+  std::vector<unsigned char> run_;
+  std::uint32_t runStart_ = 1;
+  std::uint32_t next_ = 1;  // page 0 is the header
+};
+
+std::string IndexFile::collectEntries(const Definition& definition, std::uint32_t records, const KeySource& keyOf) {
+  const std::size_t keyLength = static_cast<std::size_t>(definition.keyLength);
+  std::string entries;
+  entries.reserve((keyLength + 4) * records);
+  for (std::uint32_t r = 1; r <= records; ++r) {
+    std::string key = keyOf(r);
+    key.resize(keyLength, ' ');
+    entries += key;
+    unsigned char be[4];
+    putBe32(be, r);
+    entries.append(reinterpret_cast<const char*>(be), 4);
+  }
+  return entries;
+}
+
+std::vector<std::uint32_t> IndexFile::sortEntries(const std::string& entries, std::size_t es) {
   const std::size_t n = entries.size() / es;
   const auto* base = reinterpret_cast<const unsigned char*>(entries.data());
-
   // Sort by the first 16 bytes held as integers, then the rest; far fewer cache misses than
   // comparing through pointers from the start.
   struct Item {
@@ -222,106 +270,104 @@ std::unique_ptr<IndexFile> IndexFile::build(const std::filesystem::path& path, s
     if (es <= 16) return false;
     return std::memcmp(base + x.index * es + 16, base + y.index * es + 16, es - 16) < 0;
   });
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = items[i].index;
+  return order;
+}
+
+// Leaves packed full, chained both ways; with a unique definition only the first record of
+// each key value is kept. Returns the first entry and page number of every leaf.
+std::vector<std::pair<std::string, std::uint32_t>> IndexFile::writeLeaves(PageRun& out, const std::string& entries,
+                                                                           const std::vector<std::uint32_t>& order) {
+  const std::size_t es = static_cast<std::size_t>(entrySize());
+  const std::size_t keyLength = static_cast<std::size_t>(definition_.keyLength);
+  const auto* base = reinterpret_cast<const unsigned char*>(entries.data());
+  std::vector<std::pair<std::string, std::uint32_t>> level;
+  std::vector<unsigned char> pageData(kPageSize);
+  std::size_t i = 0;
+  std::uint64_t kept = 0;
+  const unsigned char* lastKept = nullptr;
+  do {
+    std::fill(pageData.begin(), pageData.end(), 0);
+    pageData[0] = kLeaf;
+    int count = 0;
+    while (i < order.size() && count < leafCapacity_) {
+      const unsigned char* e = base + static_cast<std::size_t>(order[i]) * es;
+      ++i;
+      if (definition_.unique && lastKept && std::memcmp(lastKept, e, keyLength) == 0) continue;
+      std::memcpy(pageData.data() + kPageHead + count * es, e, es);
+      lastKept = e;
+      ++count;
+    }
+    if (count == 0 && !level.empty()) break;  // only duplicates were left
+    setCount(pageData.data(), count);
+    const std::uint32_t number = out.nextNumber();
+    setPrev(pageData.data(), level.empty() ? 0 : number - 1);
+    setNext(pageData.data(), 0);
+    if (!level.empty()) out.linkForward(number - 1, number);
+    level.emplace_back(std::string(reinterpret_cast<const char*>(pageData.data() + kPageHead), es), number);
+    kept += static_cast<std::uint64_t>(count);
+    out.emit(pageData);
+  } while (i < order.size());
+  firstLeaf_ = 1;
+  entryCount_ = kept;
+  return level;
+}
+
+// Inner levels over the leaves until one page remains: the root.
+std::uint32_t IndexFile::writeInnerPages(PageRun& out, std::vector<std::pair<std::string, std::uint32_t>> level) {
+  const std::size_t es = static_cast<std::size_t>(entrySize());
+  const std::size_t ies = es + 4;
+  std::vector<unsigned char> pageData(kPageSize);
+  while (level.size() > 1) {
+    std::vector<std::pair<std::string, std::uint32_t>> upper;
+    std::size_t j = 0;
+    while (j < level.size()) {
+      std::fill(pageData.begin(), pageData.end(), 0);
+      pageData[0] = kInner;
+      int count = 0;
+      std::size_t remaining = level.size() - j;
+      // avoid a last inner page with a single child
+      std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(innerCapacity_), remaining);
+      if (remaining > take && remaining - take == 1) --take;
+      for (std::size_t t = 0; t < take; ++t, ++j) {
+        unsigned char* slot = pageData.data() + kPageHead + count * ies;
+        std::memcpy(slot, level[j].first.data(), es);
+        putLe<std::uint32_t>(slot + es, level[j].second);
+        ++count;
+      }
+      setCount(pageData.data(), count);
+      std::string first(reinterpret_cast<const char*>(pageData.data() + kPageHead), es);
+      upper.emplace_back(std::move(first), out.emit(pageData));
+    }
+    level.swap(upper);
+  }
+  return level.front().second;
+}
+
+std::unique_ptr<IndexFile> IndexFile::build(const std::filesystem::path& path, std::string dosName, FileEnv env,
+                                            const Definition& definition, std::uint32_t records,
+                                            const KeySource& keyOf, const DbfTable::Fingerprint& table) {
+  if (definition.keyLength < 1 || definition.keyLength > kMaxKeyLength)
+    throw ExpressionFault(definition.expression, "index key length " + std::to_string(definition.keyLength) +
+                                                     " out of range");
+  if (definition.expression.empty() || definition.expression.size() > static_cast<std::size_t>(kMaxExpression))
+    throw ExpressionFault(definition.expression, "index expression too long");
+  const std::string entries = collectEntries(definition, records, keyOf);
+  const std::vector<std::uint32_t> order = sortEntries(entries, static_cast<std::size_t>(definition.keyLength) + 4);
 
   std::unique_ptr<IndexFile> index;
   std::filesystem::path tmp = siblingTempPath(path);
   try {
-    File out(tmp, File::Mode::Create, dosName, env);
-    index.reset(new IndexFile(std::move(out), env));
+    index.reset(new IndexFile(File(tmp, File::Mode::Create, dosName, env), env));
     IndexFile& x = *index;
     x.definition_ = definition;
     x.leafCapacity_ = (kPageSize - kPageHead) / x.entrySize();
     x.innerCapacity_ = (kPageSize - kPageHead) / (x.entrySize() + 4);
-
-    // Leaves, packed, written in large runs.
-    std::vector<unsigned char> run;
-    std::uint32_t runStart = 1;
-    auto emit = [&](std::vector<unsigned char>& pageData) {
-      putLe<std::uint32_t>(pageData.data() + 12, pageChecksum(pageData.data()));
-      run.insert(run.end(), pageData.begin(), pageData.end());
-      if (run.size() >= 256u * kPageSize) {
-        x.file_.writeAt(static_cast<std::uint64_t>(runStart) * kPageSize, run.data(), run.size());
-        runStart += static_cast<std::uint32_t>(run.size() / kPageSize);
-        run.clear();
-      }
-    };
-    std::vector<std::pair<std::string, std::uint32_t>> level;  // first entry of each page, page number
-    std::uint32_t nextPage = 1;
-    std::vector<unsigned char> pageData(kPageSize);
-    std::size_t i = 0;
-    std::uint64_t kept = 0;
-    const unsigned char* lastKept = nullptr;
-    std::size_t keyLength = static_cast<std::size_t>(definition.keyLength);
-    bool any = n > 0;
-    do {
-      std::fill(pageData.begin(), pageData.end(), 0);
-      pageData[0] = kLeaf;
-      int count = 0;
-      while (i < n && count < x.leafCapacity_) {
-        const unsigned char* e = base + items[i].index * es;
-        ++i;
-        if (definition.unique && lastKept && std::memcmp(lastKept, e, keyLength) == 0) continue;
-        std::memcpy(pageData.data() + kPageHead + count * es, e, es);
-        lastKept = e;
-        ++count;
-      }
-      if (count == 0 && !level.empty()) break;  // only duplicates were left
-      setCount(pageData.data(), count);
-      std::uint32_t number = nextPage++;
-      setPrev(pageData.data(), level.empty() ? 0 : number - 1);
-      setNext(pageData.data(), 0);
-      if (!level.empty()) {
-        // patch the previous leaf's next pointer: it is still in the run or already written
-        std::uint32_t prevNumber = number - 1;
-        if (prevNumber >= runStart) {
-          unsigned char* prevPage = run.data() + static_cast<std::size_t>(prevNumber - runStart) * kPageSize;
-          setNext(prevPage, number);
-          putLe<std::uint32_t>(prevPage + 12, pageChecksum(prevPage));
-        } else {
-          std::vector<unsigned char> prevPage(kPageSize);
-          x.file_.readAt(static_cast<std::uint64_t>(prevNumber) * kPageSize, prevPage.data(), kPageSize);
-          setNext(prevPage.data(), number);
-          putLe<std::uint32_t>(prevPage.data() + 12, pageChecksum(prevPage.data()));
-          x.file_.writeAt(static_cast<std::uint64_t>(prevNumber) * kPageSize, prevPage.data(), kPageSize);
-        }
-      }
-      level.emplace_back(std::string(reinterpret_cast<const char*>(pageData.data() + kPageHead), es), number);
-      kept += static_cast<std::uint64_t>(count);
-      emit(pageData);
-    } while (i < n);
-    (void)any;
-    x.firstLeaf_ = 1;
-
-    // Inner levels until one page remains.
-    while (level.size() > 1) {
-      std::vector<std::pair<std::string, std::uint32_t>> upper;
-      std::size_t j = 0;
-      const std::size_t ies = es + 4;
-      while (j < level.size()) {
-        std::fill(pageData.begin(), pageData.end(), 0);
-        pageData[0] = kInner;
-        int count = 0;
-        std::size_t remaining = level.size() - j;
-        // avoid a last inner page with a single child
-        std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(x.innerCapacity_), remaining);
-        if (remaining > take && remaining - take == 1) --take;
-        for (std::size_t t = 0; t < take; ++t, ++j) {
-          unsigned char* slot = pageData.data() + kPageHead + count * ies;
-          std::memcpy(slot, level[j].first.data(), es);
-          putLe<std::uint32_t>(slot + es, level[j].second);
-          ++count;
-        }
-        setCount(pageData.data(), count);
-        std::uint32_t number = nextPage++;
-        upper.emplace_back(std::string(reinterpret_cast<const char*>(pageData.data() + kPageHead), es), number);
-        emit(pageData);
-      }
-      level.swap(upper);
-    }
-    if (!run.empty()) x.file_.writeAt(static_cast<std::uint64_t>(runStart) * kPageSize, run.data(), run.size());
-    x.root_ = level.front().second;
-    x.pageCount_ = nextPage;
-    x.entryCount_ = kept;
+    PageRun out(x.file_);
+    x.root_ = x.writeInnerPages(out, x.writeLeaves(out, entries, order));
+    out.finish();
+    x.pageCount_ = out.nextNumber();
     x.writeHeader(true, table);
   } catch (...) {
     index.reset();

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -72,12 +73,14 @@ class IndexFile {
   static std::unique_ptr<IndexFile> open(const std::filesystem::path& path, std::string dosName, FileEnv env,
                                          const DbfTable::Fingerprint& table, std::string* why = nullptr,
                                          std::optional<Definition>* header = nullptr);
-  // Writes a new index file from unsorted entries (keyLength key bytes followed by the record
-  // number big-endian, back to back) and opens it. With a unique definition only the first
-  // record of each key value is kept.
+  // The key of record recno, keyLength bytes (a shorter key is padded with blanks).
+  using KeySource = std::function<std::string(std::uint32_t recno)>;
+
+  // Writes a new index file over records 1..records, whose keys keyOf gives, and opens it.
+  // With a unique definition only the first record of each key value is kept.
   static std::unique_ptr<IndexFile> build(const std::filesystem::path& path, std::string dosName, FileEnv env,
-                                          const Definition& definition, std::string entries,
-                                          const DbfTable::Fingerprint& table);
+                                          const Definition& definition, std::uint32_t records,
+                                          const KeySource& keyOf, const DbfTable::Fingerprint& table);
   ~IndexFile();
   IndexFile(const IndexFile&) = delete;
   IndexFile& operator=(const IndexFile&) = delete;
@@ -125,7 +128,14 @@ class IndexFile {
     std::list<std::uint32_t>::iterator lru;
   };
 
+  class PageRun;
   IndexFile(File file, FileEnv env);
+  // The steps of build(): every record's entry, their order, the leaves, the pages above.
+  static std::string collectEntries(const Definition& definition, std::uint32_t records, const KeySource& keyOf);
+  static std::vector<std::uint32_t> sortEntries(const std::string& entries, std::size_t entrySize);
+  std::vector<std::pair<std::string, std::uint32_t>> writeLeaves(PageRun& out, const std::string& entries,
+                                                                 const std::vector<std::uint32_t>& order);
+  std::uint32_t writeInnerPages(PageRun& out, std::vector<std::pair<std::string, std::uint32_t>> level);
   bool readHeaderAndVerify(const DbfTable::Fingerprint& table, std::string* why,
                            std::optional<Definition>* header);
   void writeHeader(bool clean, const DbfTable::Fingerprint& table);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "store/byte_order.h"
 #include "store/faults.h"
 
 namespace talvo::store {
@@ -15,12 +16,13 @@ constexpr long kLastJulianDay = 5373484;  // 31 December 9999
 void putDouble(std::string& out, double v) {
   std::uint64_t bits;
   std::memcpy(&bits, &v, 8);
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+  unsigned char bytes[8];
+  putLe<std::uint64_t>(bytes, bits);
+  out.append(reinterpret_cast<const char*>(bytes), 8);
 }
 
 double getDouble(const unsigned char* p) {
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+  std::uint64_t bits = getLe<std::uint64_t>(p);
   double v;
   std::memcpy(&v, &bits, 8);
   return v;
@@ -49,8 +51,7 @@ std::string encodeMemoryFile(const MemoryEntries& entries) {
         std::size_t length = value.text().size() + 1;
         if (length > 0xFFFF) throw ExpressionFault(name, "text too long for the settings file");
         header[11] = static_cast<char>(0xC3);
-        header[16] = static_cast<char>(length & 0xFF);
-        header[17] = static_cast<char>(length >> 8);
+        putLe16(reinterpret_cast<unsigned char*>(header) + 16, static_cast<std::uint16_t>(length));
         body = value.text();
         body.push_back('\0');
         break;
@@ -105,7 +106,7 @@ MemoryEntries decodeMemoryFile(std::string_view bytes, const std::string& dosNam
     Value value;
     switch (type) {
       case 'C': {
-        std::size_t length = h[16] | (static_cast<std::size_t>(h[17]) << 8);
+        std::size_t length = getLe16(h + 16);
         if (length < 1 || length > left) damaged("settings file is cut short");
         if (v[length - 1] != 0) damaged("text of " + name + " is not terminated");
         value = Value(std::string(reinterpret_cast<const char*>(v), length - 1));

@@ -56,13 +56,6 @@ bool keyMatches(std::string_view entry, std::string_view search) {
   return trim(search.substr(entry.size())).empty();
 }
 
-void putBe32(char* p, std::uint32_t v) {
-  p[0] = static_cast<char>(v >> 24);
-  p[1] = static_cast<char>(v >> 16);
-  p[2] = static_cast<char>(v >> 8);
-  p[3] = static_cast<char>(v);
-}
-
 std::string baseName(std::string_view dosName) {
   std::size_t slash = dosName.find_last_of("\\/:");
   std::string_view name = slash == std::string_view::npos ? dosName : dosName.substr(slash + 1);
@@ -294,17 +287,10 @@ std::unique_ptr<IndexFile> Workspace::buildIndex(Area& a, const std::filesystem:
       d.keyLength = 1;
       break;
   }
-  const std::size_t es = static_cast<std::size_t>(d.keyLength) + 4;
-  std::string entries;
-  entries.reserve(es * t.recordCount());
-  for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
-    Value v = key.evaluate(RecordRef{&t, t.record(r), r}, services_);
-    entries += keyBytes(v, d.keyType, d.keyLength, d.expression);
-    char be[4];
-    putBe32(be, r);
-    entries.append(be, 4);
-  }
-  auto index = IndexFile::build(path, dosName, env(), d, std::move(entries), t.fingerprint());
+  auto keyOf = [&](std::uint32_t r) {
+    return keyBytes(key.evaluate(RecordRef{&t, t.record(r), r}, services_), d.keyType, d.keyLength, d.expression);
+  };
+  auto index = IndexFile::build(path, dosName, env(), d, t.recordCount(), keyOf, t.fingerprint());
   index->setCacheLimit(indexCacheLimit_);
   return index;
 }
