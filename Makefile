@@ -1,7 +1,7 @@
 # The README's commands. Both install what they need on a fresh Debian machine, then build
 # incrementally in build/.
 BUILD   := build
-PACKAGES := g++ cmake make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+PACKAGES := g++ cmake make ninja-build libncurses-dev libgtest-dev libsqlite3-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS    ?= 2
 
@@ -18,8 +18,11 @@ deps:
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 
+# Ninja keeps both cores busy across the library boundaries; make is the fallback.
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 configure: deps $(BUILD)/CMakeCache.txt
 

@@ -16,7 +16,7 @@
 
 #include "data/layouts.h"
 #include "data/station_files.h"
-#include "qsl/qso_list.h"
+#include "qso_list/qso_list.h"
 #include "support/station.h"
 
 namespace {

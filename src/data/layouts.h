@@ -2,11 +2,40 @@
 // import templates, field by field in their on-disk order.
 #pragma once
 
+#include <span>
+#include <string_view>
 #include <vector>
 
+#include "data/record_buffer.h"
 #include "store/dbf_table.h"
 
 namespace talvo {
+
+// One field of a table layout: what the table file holds and the record-buffer variable
+// that mirrors it (none for a field no entry screen edits). Everything that knows a field —
+// the table's layout, the buffer's blank values, look-up of a buffer variable by name,
+// loading, clearing and saving a record — reads it from these tables, so a new field is one
+// line here and one member of RecordBuffer.
+struct FieldSpec {
+  const char* name;
+  store::FieldType type;
+  int width;
+  int decimals = 0;
+  store::Value RecordBuffer::*variable = nullptr;
+  int bufferWidth = 0;  // the variable's width when it differs from the field's
+
+  // The value of an empty field of this kind: blanks of the width, 0, an empty date, false.
+  store::Value blank() const;
+  store::FieldDef def() const;
+};
+
+std::span<const FieldSpec> qsoFields();
+std::span<const FieldSpec> countryFields();
+std::span<const FieldSpec> oblastFields();
+std::span<const FieldSpec> dxprefixFields();
+
+// The spec of a table field by name (any case), or nullptr.
+const FieldSpec* findField(std::span<const FieldSpec> fields, std::string_view name);
 
 std::vector<store::FieldDef> qsoLayout();       // 19 fields, 119-byte records
 std::vector<store::FieldDef> countryLayout();   // 23 fields, 210-byte records

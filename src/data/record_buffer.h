@@ -4,7 +4,8 @@
 // and from the current record.
 //
 // Every variable always holds a value of its field's kind and width, from the start of the
-// run on, so a form can bind any of them before anything was loaded.
+// run on, so a form can bind any of them before anything was loaded. The fields' tables in
+// data/layouts.h say which variable mirrors which field, its kind and its width.
 #pragma once
 
 #include <string>
@@ -15,61 +16,64 @@
 namespace talvo {
 
 struct RecordBuffer {
+  // Every variable starts as its field's blank value (data/layouts.h).
+  RecordBuffer();
+
   // ---- contacts (QSO and the hand-entered labels) ----
-  store::Value CALL{std::string(12, ' ')};
-  store::Value PRECALL{std::string(5, ' ')};
-  store::Value SPECIAL{std::string(5, ' ')};
-  store::Value QZONE{std::string(2, ' ')};
-  store::Value DATE{store::Date()};
-  store::Value TIME{std::string(5, ' ')};  // four digits and a "Z" (loaded) or a blank (new)
-  store::Value BAND{0.0};
-  store::Value MODE{std::string(4, ' ')};
-  store::Value RST{std::string(3, ' ')};
-  store::Value RSTRX{std::string(3, ' ')};
-  store::Value CONFIRM{false};
-  store::Value PRINTQSL{false};
-  store::Value SENTQSL{false};
-  store::Value MANAGER{std::string(10, ' ')};
-  store::Value QSLDATA{std::string(25, ' ')};
-  store::Value COMMENTS{std::string(25, ' ')};
-  store::Value TAGFLAG{false};
-  store::Value TAGMODE{false};
-  store::Value TAGBAND{false};
+  store::Value CALL;
+  store::Value PRECALL;
+  store::Value SPECIAL;
+  store::Value QZONE;
+  store::Value DATE;
+  store::Value TIME;
+  store::Value BAND;
+  store::Value MODE;
+  store::Value RST;
+  store::Value RSTRX;
+  store::Value CONFIRM;
+  store::Value PRINTQSL;
+  store::Value SENTQSL;
+  store::Value MANAGER;
+  store::Value QSLDATA;
+  store::Value COMMENTS;
+  store::Value TAGFLAG;
+  store::Value TAGMODE;
+  store::Value TAGBAND;
 
   // ---- countries ----
-  store::Value PREFIX{std::string(5, ' ')};
-  store::Value PRELIST{std::string(60, ' ')};
-  store::Value NAME{std::string(25, ' ')};
-  store::Value CZONES{std::string(20, ' ')};
-  store::Value DELETED{false};
-  store::Value EFFDATE{store::Date()};
-  store::Value DELDATE{store::Date()};
-  store::Value MIXED{false};
-  store::Value PHONE{false};
-  store::Value CW{false};
-  store::Value RTTY{false};
-  store::Value MTRS160{false};
-  store::Value MTRS80{false};
-  store::Value MTRS40{false};
-  store::Value MTRS10{false};
-  store::Value MTRS6{false};
-  store::Value OTHER{std::string(50, ' ')};
-  store::Value LATITUDE{0.0};
-  store::Value LONGITUDE{0.0};
-  store::Value HEADING{0.0};
-  store::Value NORTHSOUTH{std::string(1, ' ')};
-  store::Value EASTWEST{std::string(1, ' ')};
+  store::Value PREFIX;
+  store::Value PRELIST;
+  store::Value NAME;
+  store::Value CZONES;
+  store::Value DELETED;
+  store::Value EFFDATE;
+  store::Value DELDATE;
+  store::Value MIXED;
+  store::Value PHONE;
+  store::Value CW;
+  store::Value RTTY;
+  store::Value MTRS160;
+  store::Value MTRS80;
+  store::Value MTRS40;
+  store::Value MTRS10;
+  store::Value MTRS6;
+  store::Value OTHER;
+  store::Value LATITUDE;
+  store::Value LONGITUDE;
+  store::Value HEADING;
+  store::Value NORTHSOUTH;
+  store::Value EASTWEST;
 
   // ---- oblasts ----
-  store::Value OPREFIX{std::string(5, ' ')};
-  store::Value ONUMBER{std::string(3, ' ')};
-  store::Value ONAME{std::string(25, ' ')};
-  store::Value OZONE{std::string(2, ' ')};
-  store::Value ODELETED{false};
-  store::Value OCOMMENTS{std::string(40, ' ')};
-  store::Value OSUBALL{false};
-  store::Value OSUB40{false};
-  store::Value OSUB80{false};
+  store::Value OPREFIX;
+  store::Value ONUMBER;
+  store::Value ONAME;
+  store::Value OZONE;
+  store::Value ODELETED;
+  store::Value OCOMMENTS;
+  store::Value OSUBALL;
+  store::Value OSUB40;
+  store::Value OSUB80;
 
   // Set when a saved country changed what the prefix exception table is built from (its
   // prefix or prefix list, or a country was added). It stays set until the table is rebuilt,

@@ -5,10 +5,11 @@
 #include <string_view>
 
 #include "data/app.h"
+#include "store/backup.h"
 #include "data/layouts.h"
 #include "data/station_files.h"
 #include "edit/editor.h"
-#include "qsl/qso_list.h"
+#include "qso_list/qso_list.h"
 #include "shell/helpers.h"
 #include "shell/report.h"
 
@@ -155,6 +156,7 @@ void editByTime(App& app) {
 void removeDeleted(App& app) {
   app.ws.select(kAreaQso);
   pleaseWait(app, "TALVO is removing QSOs marked for deletion.");
+  store::backupTable(app.ws, app.files.XQSO);  // the marked contacts can still be had back from it
   app.ws.pack();
 }
 

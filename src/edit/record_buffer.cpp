@@ -1,5 +1,6 @@
 #include "edit/record_buffer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "data/app.h"
+#include "data/layouts.h"
 #include "data/record_buffer.h"
 #include "rules/band_rules.h"
 #include "rules/beam_heading.h"
@@ -23,47 +25,45 @@ struct Binding {
   const char* field;
   Value RecordBuffer::*variable;
 };
+using Bindings = std::vector<Binding>;
+
+// The fields of a table that have a buffer variable, less those moved apart.
+Bindings bindingsOf(std::span<const FieldSpec> fields, std::initializer_list<std::string_view> apart = {}) {
+  Bindings out;
+  for (const FieldSpec& f : fields)
+    if (f.variable && std::find(apart.begin(), apart.end(), f.name) == apart.end()) out.push_back({f.name, f.variable});
+  return out;
+}
+
+Bindings named(std::span<const FieldSpec> fields, std::initializer_list<std::string_view> names) {
+  Bindings out;
+  for (std::string_view name : names) {
+    const FieldSpec* f = findField(fields, name);
+    out.push_back({f->name, f->variable});
+  }
+  return out;
+}
 
 // The contact fields moved as they are; the time is moved apart (it gains or loses its "Z").
-constexpr Binding kQsoFields[] = {
-    {"Confirm", &RecordBuffer::CONFIRM}, {"Printqsl", &RecordBuffer::PRINTQSL}, {"Sentqsl", &RecordBuffer::SENTQSL},
-    {"Tagflag", &RecordBuffer::TAGFLAG}, {"Tagmode", &RecordBuffer::TAGMODE},   {"Tagband", &RecordBuffer::TAGBAND},
-    {"Date", &RecordBuffer::DATE},       {"Band", &RecordBuffer::BAND},         {"Call", &RecordBuffer::CALL},
-    {"Precall", &RecordBuffer::PRECALL}, {"Special", &RecordBuffer::SPECIAL},   {"Qzone", &RecordBuffer::QZONE},
-    {"Mode", &RecordBuffer::MODE},       {"RST", &RecordBuffer::RST},           {"RSTRX", &RecordBuffer::RSTRX},
-    {"MANAGER", &RecordBuffer::MANAGER}, {"QSLDATA", &RecordBuffer::QSLDATA},   {"COMMENTS", &RecordBuffer::COMMENTS},
-};
+const Bindings kQsoFields = bindingsOf(qsoFields(), {"Time"});
 
 // What a hand-entered label keeps of a contact (the time apart, as above).
-constexpr Binding kLabelFields[] = {
-    {"Date", &RecordBuffer::DATE}, {"Band", &RecordBuffer::BAND}, {"Call", &RecordBuffer::CALL},
-    {"Mode", &RecordBuffer::MODE}, {"RST", &RecordBuffer::RST},   {"MANAGER", &RecordBuffer::MANAGER},
-};
+const Bindings kLabelFields = named(qsoFields(), {"Date", "Band", "Call", "Mode", "RST", "MANAGER"});
 
 // The station position of a country: changing any of it moves the beam heading.
-constexpr Binding kCountryPosition[] = {
-    {"LATITUDE", &RecordBuffer::LATITUDE},
-    {"LONGITUDE", &RecordBuffer::LONGITUDE},
-    {"NORTHSOUTH", &RecordBuffer::NORTHSOUTH},
-    {"EASTWEST", &RecordBuffer::EASTWEST},
-};
+const Bindings kCountryPosition = named(countryFields(), {"LATITUDE", "LONGITUDE", "NORTHSOUTH", "EASTWEST"});
 
 // The rest of a country as the entry screen saves it. HEADING is computed, never typed, so
 // it is loaded but never written from the buffer.
-constexpr Binding kCountryFields[] = {
-    {"Deleted", &RecordBuffer::DELETED}, {"Mixed", &RecordBuffer::MIXED},     {"Phone", &RecordBuffer::PHONE},
-    {"Cw", &RecordBuffer::CW},           {"Rtty", &RecordBuffer::RTTY},       {"Mtrs160", &RecordBuffer::MTRS160},
-    {"Mtrs80", &RecordBuffer::MTRS80},   {"Mtrs40", &RecordBuffer::MTRS40},   {"Mtrs10", &RecordBuffer::MTRS10},
-    {"Mtrs6", &RecordBuffer::MTRS6},     {"EFFDATE", &RecordBuffer::EFFDATE}, {"DELDATE", &RecordBuffer::DELDATE},
-    {"PRELIST", &RecordBuffer::PRELIST}, {"NAME", &RecordBuffer::NAME},       {"CZONES", &RecordBuffer::CZONES},
-    {"OTHER", &RecordBuffer::OTHER},     {"Prefix", &RecordBuffer::PREFIX},
-};
+const Bindings kCountryFields =
+    bindingsOf(countryFields(), {"LATITUDE", "LONGITUDE", "NORTHSOUTH", "EASTWEST", "HEADING"});
 
-constexpr Binding kOblastFields[] = {
-    {"Oprefix", &RecordBuffer::OPREFIX}, {"ONUMBER", &RecordBuffer::ONUMBER},     {"ONAME", &RecordBuffer::ONAME},
-    {"OZONE", &RecordBuffer::OZONE},     {"Odeleted", &RecordBuffer::ODELETED},   {"OCOMMENTS", &RecordBuffer::OCOMMENTS},
-    {"OSUBALL", &RecordBuffer::OSUBALL}, {"OSUB40", &RecordBuffer::OSUB40},       {"OSUB80", &RecordBuffer::OSUB80},
-};
+const Bindings kOblastFields = bindingsOf(oblastFields());
+
+void clearFields(RecordBuffer& m, std::span<const FieldSpec> fields) {
+  for (const FieldSpec& f : fields)
+    if (f.variable) m.*f.variable = f.blank();
+}
 
 enum class Alias { None, Qso, Country, Oblast, Label };
 
@@ -77,13 +77,13 @@ Alias selectedAlias(const App& app) {
   return Alias::None;
 }
 
-void load(App& app, std::span<const Binding> bindings) {
+void load(App& app, const Bindings& bindings) {
   for (const Binding& b : bindings) app.buffer.*b.variable = app.ws.field(b.field);
 }
 
 using Changes = std::vector<std::pair<std::string, Value>>;
 
-void collect(const App& app, std::span<const Binding> bindings, Changes& changes) {
+void collect(const App& app, const Bindings& bindings, Changes& changes) {
   for (const Binding& b : bindings) changes.emplace_back(b.field, app.buffer.*b.variable);
 }
 
@@ -92,7 +92,7 @@ bool differs(const Value& stored, const Value& buffered) {
   return !(stored == buffered);
 }
 
-bool differsFromRecord(const App& app, std::span<const Binding> bindings) {
+bool differsFromRecord(const App& app, const Bindings& bindings) {
   for (const Binding& b : bindings)
     if (differs(app.ws.field(b.field), app.buffer.*b.variable)) return true;
   return false;
@@ -128,61 +128,14 @@ void carryContact(App& app) {
 
 void clearContact(App& app, bool quickLog) {
   RecordBuffer& m = app.buffer;
-  for (Value RecordBuffer::*flag : {&RecordBuffer::CONFIRM, &RecordBuffer::PRINTQSL, &RecordBuffer::SENTQSL,
-                                    &RecordBuffer::TAGFLAG, &RecordBuffer::TAGMODE, &RecordBuffer::TAGBAND})
-    m.*flag = Value(false);
-  m.CALL = Value(std::string(12, ' '));
-  m.PRECALL = Value(std::string(5, ' '));
-  m.SPECIAL = Value(std::string(5, ' '));
-  m.QZONE = Value(std::string(2, ' '));
-  m.MANAGER = Value(std::string(10, ' '));
-  m.QSLDATA = Value(std::string(25, ' '));
-  m.COMMENTS = Value(std::string(25, ' '));
+  clearFields(m, qsoFields());
   if (quickLog) {
     stampNow(app);
     m.BAND = Value(frequencyValue(app.LASTFREQ));
     m.MODE = Value(app.LASTMODE);
     m.RST = Value(fullReport(app.LASTMODE));
     m.RSTRX = m.RST;
-  } else {
-    m.DATE = Value(store::Date());
-    m.TIME = Value(std::string(5, ' '));
-    m.BAND = Value(0.0);
-    m.MODE = Value(std::string(4, ' '));
-    m.RST = Value(std::string(3, ' '));
-    m.RSTRX = Value(std::string(3, ' '));
   }
-}
-
-void clearCountry(RecordBuffer& m) {
-  for (Value RecordBuffer::*flag :
-       {&RecordBuffer::DELETED, &RecordBuffer::MIXED, &RecordBuffer::PHONE, &RecordBuffer::CW, &RecordBuffer::RTTY,
-        &RecordBuffer::MTRS160, &RecordBuffer::MTRS80, &RecordBuffer::MTRS40, &RecordBuffer::MTRS10,
-        &RecordBuffer::MTRS6})
-    m.*flag = Value(false);
-  m.EFFDATE = Value(store::Date());
-  m.DELDATE = Value(store::Date());
-  m.LATITUDE = Value(0.0);
-  m.LONGITUDE = Value(0.0);
-  m.HEADING = Value(0.0);
-  m.NORTHSOUTH = Value(std::string(1, ' '));
-  m.EASTWEST = Value(std::string(1, ' '));
-  m.PREFIX = Value(std::string(5, ' '));
-  m.PRELIST = Value(std::string(60, ' '));
-  m.NAME = Value(std::string(25, ' '));
-  m.CZONES = Value(std::string(20, ' '));
-  m.OTHER = Value(std::string(50, ' '));
-}
-
-void clearOblast(RecordBuffer& m) {
-  for (Value RecordBuffer::*flag :
-       {&RecordBuffer::ODELETED, &RecordBuffer::OSUBALL, &RecordBuffer::OSUB40, &RecordBuffer::OSUB80})
-    m.*flag = Value(false);
-  m.OPREFIX = Value(std::string(5, ' '));
-  m.ONUMBER = Value(std::string(3, ' '));
-  m.ONAME = Value(std::string(25, ' '));
-  m.OZONE = Value(std::string(2, ' '));
-  m.OCOMMENTS = Value(std::string(40, ' '));
 }
 
 // Every contact logged under the old prefix keeps it, so the operator must mean it.
@@ -277,10 +230,10 @@ void CLEARAMEM(App& app) {
       clearContact(app, false);
       break;
     case Alias::Country:
-      clearCountry(app.buffer);
+      clearFields(app.buffer, countryFields());
       break;
     case Alias::Oblast:
-      clearOblast(app.buffer);
+      clearFields(app.buffer, oblastFields());
       break;
     case Alias::None:
       break;

@@ -25,6 +25,13 @@ class Backend {
   // Waits for the operator's next key. A negative timeout waits without limit; otherwise
   // key::kNone comes back when the time runs out. The screen is the one shown meanwhile.
   virtual int waitKey(double timeoutSeconds, const Screen& screen) = 0;
+  // A key if one is waiting, key::kNone at once otherwise: the Esc check of long runs asks
+  // once per printed line or record, so it must never wait. A backend may answer kNone
+  // without asking the host when it asked only a moment ago.
+  virtual int pollKey(const Screen& screen) {
+    present(screen);
+    return waitKey(0, screen);
+  }
   // Drops keys the operator typed ahead (a headless key file is a typist: never dropped).
   virtual void flushInput() = 0;
   // Sounds a tone of the frequency (0 = silence) for eighteenths of a second; returns when

@@ -35,7 +35,14 @@ class HeadlessBackend : public Backend {
 
   // Writes the screen as a dump (25 UTF-8 lines without trailing blanks, then "----").
   void dump(const Screen& screen);
-  void advance(double seconds) { nowMillis_ += static_cast<std::int64_t>(seconds * 1000 + 0.5); }
+  void advance(double seconds) {
+    const auto millis = static_cast<std::int64_t>(seconds * 1000 + 0.5);
+    nowMillis_ += millis;
+    skippedMillis_ += millis;
+  }
+  // Virtual time the run skipped (timed waits, pauses and tones): a run that should never
+  // wait, such as a long printout, can be checked for it.
+  std::int64_t skippedMillis() const { return skippedMillis_; }
 
   const std::vector<std::string>& dumps() const { return dumps_; }
   const std::vector<std::pair<int, int>>& tones() const { return tones_; }
@@ -49,6 +56,7 @@ class HeadlessBackend : public Backend {
   std::string screenFile_;
   std::string tonesFile_;
   std::int64_t nowMillis_;
+  std::int64_t skippedMillis_ = 0;
   bool colour_;
   bool finished_ = false;
   std::vector<std::string> dumps_;

@@ -21,7 +21,12 @@ int Keyboard::waitKey() { return take(-1); }
 
 int Keyboard::waitKeyFor(double seconds) { return take(seconds < 0 ? 0 : seconds); }
 
-int Keyboard::pollKey() { return take(0.01); }
+int Keyboard::pollKey() {
+  if (!queue_.empty()) return take(0);
+  const int k = backend_.pollKey(screen_);
+  if (k != key::kNone) lastKey_ = k;
+  return k;
+}
 
 void Keyboard::stuff(std::string_view keys) {
   queue_.clear();

@@ -16,7 +16,7 @@ class Keyboard {
 
   int waitKey();                     // no time limit
   int waitKeyFor(double seconds);    // key::kNone when the time runs out
-  int pollKey();                     // no wait worth the name (a hundredth of a second)
+  int pollKey();                     // never waits: a key already typed, or key::kNone
   void stuff(std::string_view keys); // replaces the type-ahead; empty text clears it
   void push(int key);                // adds one key at the end of the type-ahead
   void clear();                      // empties the type-ahead

@@ -1,4 +1,4 @@
-#include "qsl/qso_list.h"
+#include "qso_list/qso_list.h"
 
 #include <cctype>
 #include <string_view>

@@ -54,6 +54,9 @@ std::string_view trimRight(std::string_view text);
 std::string_view trimLeft(std::string_view text);
 std::string_view trim(std::string_view text);
 std::string upperCase(std::string_view text);
+std::string lowerCase(std::string_view text);
+// Names of fields, variables and settings: equal whatever the letter case ("Call" == "CALL").
+bool caselessEquals(std::string_view a, std::string_view b);
 // Text ordering with the shorter text padded by blanks: "SSB" and "SSB " are equal.
 int compareText(std::string_view a, std::string_view b);
 

@@ -1,4 +1,4 @@
-#include "shell/main_menu.h"
+#include "top/main_menu.h"
 
 #include <array>
 

@@ -1,8 +1,11 @@
-#include "shell/talvo.h"
+#include "top/talvo.h"
 
 #include <cctype>
+#include <cmath>
+#include <fstream>
 
 #include "data/abandon.h"
+#include "store/backup.h"
 #include "data/layouts.h"
 #include "data/settings_catalog.h"
 #include "data/station_files.h"
@@ -15,7 +18,7 @@
 #include "shell/command_line.h"
 #include "shell/errors.h"
 #include "shell/helpers.h"
-#include "shell/main_menu.h"
+#include "top/main_menu.h"
 #include "shell/title.h"
 
 namespace talvo {
@@ -56,6 +59,63 @@ bool findStation(App& app) {
   return false;
 }
 
+// One program per station: two programs writing one station's tables lose contacts, so the
+// station is locked from here until the program ends (the kernel lets go of the lock however
+// the program ends). A second program is told why and touches no file. A QuickCheck from
+// the command line waits a moment for a program that is just ending.
+constexpr int kQuickCheckLockWaitMillis = 1500;
+
+bool lockStation(App& app, bool quickCheck) {
+  const auto taken = app.ws.lockStation(stationLockFile(app.DRIVE, app.USERSUFFIX),
+                                        quickCheck ? kQuickCheckLockWaitMillis : 0);
+  if (taken != store::Workspace::LockResult::InUse) return true;
+  endingScreen(app, {{10, "TALVO is already running for this station!"},
+                     {13, "Leave the other TALVO first, then start TALVO again."}});
+  return false;
+}
+
+// Values another program left that cannot be read (letters in a date or a frequency) read
+// as empty, so the station opens; the operator is told once how many records hold them, and
+// their record numbers are listed in a text file beside the tables, to be fixed in the editor.
+void reportUnreadableValues(App& app) {
+  const std::string list = app.DRIVE + app.USERSUFFIX + "BAD.TXT";
+  std::vector<std::string> lines;
+  for (int area : {kAreaQso, kAreaCountry, kAreaOblast, kAreaDxprefix}) {
+    app.ws.select(area);
+    if (!app.ws.isOpen()) continue;
+    for (std::uint32_t recno : app.ws.unreadableRecords())
+      lines.push_back(app.ws.table().dosName() + " record " + std::to_string(recno));
+  }
+  app.ws.select(kAreaQso);
+  if (lines.empty()) {
+    app.ws.deleteFile(list);
+    return;
+  }
+  std::ofstream out(app.ws.hostPath(list), std::ios::trunc);
+  for (const std::string& line : lines) out << line << "\r\n";
+  out.close();
+  WARNING(app, std::to_string(lines.size()) + (lines.size() == 1 ? " record holds" : " records hold") +
+                   " values TALVO cannot read: see " + list, 4);
+}
+
+// A GMT offset beyond a day (a damaged settings file, or one written by another program)
+// would shift the clock by years and date every contact wrongly: no shift is made, and the
+// operator is told, so the station setup can put it right.
+constexpr double kMaxGmtOffsetHours = 24;
+
+void checkGmtOffset(App& app) {
+  const double gmt = app.settings.number("ZSET_GMT");
+  if (std::isfinite(gmt) && std::fabs(gmt) <= kMaxGmtOffsetHours) return;
+  app.settings.set("ZSET_GMT", store::Value(0.0));
+  WARNING(app, "The GMT offset in the settings is out of range: the clock is not shifted.", 4);
+}
+
+// The contact table's state: a run that changed it leaves a dated backup of it at its end.
+store::DbfTable::Fingerprint logState(App& app) {
+  app.ws.select(kAreaQso);
+  return app.ws.table().fingerprint();
+}
+
 void configureForms(App& app) {
   app.forms.setMessages(true, 21, true);
   app.forms.setCursor(false);
@@ -91,9 +151,11 @@ int run(App& app, const CommandLine& line) {
     endingScreen(app, {{11, "TALVO has not yet been installed!"}});
     return 2;
   }
+  if (!lockStation(app, line.kind == CommandLine::Kind::QuickCheck)) return 2;
   // A settings file of an older version lacks the newer settings: they keep their defaults.
   setInstallationDefaults(app.settings, app.awards);
   DEFINENVR(app);
+  checkGmtOffset(app);
   if (app.settings.number("ZSET_GMT") != 0) TIMESET(app, app.settings.number("ZSET_GMT"));
   app.LASTCALL = std::string(12, ' ');
   app.LASTDATE = app.today();
@@ -112,8 +174,11 @@ int run(App& app, const CommandLine& line) {
     leave(app);
     return 0;
   }
+  reportUnreadableValues(app);
+  const auto logAtStart = logState(app);
   showTitle(app);
   mainMenu(app);
+  if (!(logState(app) == logAtStart)) store::backupTable(app.ws, app.files.XQSO);
   leave(app);
   app.forms.say(11, 0, CENTER("Thank you for using TALVO!"));
   app.forms.moveCursor(20, 0);

@@ -13,7 +13,7 @@
 #include "data/layouts.h"
 #include "data/station_files.h"
 #include "printer/printed_file.h"
-#include "shell/main_menu.h"
+#include "top/main_menu.h"
 #include "support/station.h"
 
 namespace talvo {

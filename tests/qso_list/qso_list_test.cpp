@@ -5,7 +5,7 @@
 
 #include "data/layouts.h"
 #include "printer/printed_file.h"
-#include "qsl/qso_list.h"
+#include "qso_list/qso_list.h"
 #include "support/screen_spy.h"
 #include "support/station.h"
 
@@ -145,6 +145,19 @@ TEST_F(QsoListTest, CompressedPrinterFullList) {
   file.pop_back();
   EXPECT_EQ(printed(), file);
   EXPECT_EQ(app().printer.CHARS_WIDE, 78);  // back in normal print
+}
+
+// The Esc check runs for every printed line and must never wait: a printout of a long log
+// skips no more virtual time than one of a short log.
+TEST_F(QsoListTest, EscCheckPerLineWaitsNothing) {
+  auto skippedFor = [&](std::size_t contacts) {
+    start(1);
+    testing::logContacts(app(), std::vector<Qso>(contacts, kLog[0]));
+    const std::int64_t before = station_->headless.backend().skippedMillis();
+    PRQSOS(app(), false);
+    return station_->headless.backend().skippedMillis() - before;
+  };
+  EXPECT_EQ(skippedFor(400), skippedFor(2));
 }
 
 TEST_F(QsoListTest, NeededListPrintsOnlyTaggedContactsInCapitals) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/errors.h"
-#include "shell/main_menu.h"
+#include "top/main_menu.h"
 #include "support/headless_app.h"
 #include "support/screen_spy.h"
 

@@ -8,7 +8,7 @@
 #include "data/station_files.h"
 #include "platform/keys.h"
 #include "rules/timeset.h"
-#include "shell/talvo.h"
+#include "top/talvo.h"
 #include "support/headless_app.h"
 #include "support/screen_spy.h"
 
