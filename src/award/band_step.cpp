@@ -1,4 +1,4 @@
-#include "dxcc/award_band_step.h"
+#include "award/band_step.h"
 
 #include "store/value.h"
 

@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "dxcc/award_indexes.h"
-#include "dxcc/award_recovery.h"
+#include "award/indexes.h"
+#include "award/recovery.h"
 #include "store/value.h"
 
 namespace talvo {

@@ -1,4 +1,4 @@
-#include "dxcc/award_recovery.h"
+#include "award/recovery.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "dxcc/award_submission.h"
+#include "award/submission.h"
 
 #include "data/abandon.h"
 #include "data/app.h"

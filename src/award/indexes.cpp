@@ -1,4 +1,4 @@
-#include "dxcc/award_indexes.h"
+#include "award/indexes.h"
 
 #include <exception>
 
