@@ -1,0 +1,444 @@
+#include "dxcc/dxcc_status.h"
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "data/abandon.h"
+#include "data/app.h"
+#include "data/layouts.h"
+#include "award/band_step.h"
+#include "award/recovery.h"
+#include "shell/helpers.h"
+#include "shell/report.h"
+
+namespace talvo {
+namespace {
+
+using store::Workspace;
+
+constexpr int k30m = 3;  // index of 30 m in kAwardBands: no Five Band credit there
+
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+
+bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+
+// The mode category of a contact: 0 Phone, 1 CW (from STDATECW on), 2 RTTY, -1 none. Texts
+// compared as stored (four characters, so trailing blanks agree); dates as YYYYMMDD text,
+// where an empty date (blanks) sorts before every day.
+enum ModeCategory { kNoMode = -1, kPhoneMode = 0, kCwMode = 1, kRttyMode = 2 };
+
+ModeCategory modeCategory(std::string_view mode, std::string_view date, std::string_view STDATECW) {
+  if (mode == "SSB " || mode == "AM  " || mode == "FM  ") return kPhoneMode;
+  if (mode == "CW  ") return date >= STDATECW ? kCwMode : kNoMode;
+  if (mode == "RTTY") return kRttyMode;
+  return kNoMode;
+}
+
+// What one contact adds to its country, whichever route found it.
+struct ContactFacts {
+  int band;           // 0..9
+  ModeCategory mode;
+  bool confirmed;
+  bool fiveBandDate;  // Date on or after STDATE5B
+};
+
+void applyContact(CountryStatus& s, const ContactFacts& c, bool deletedCountry) {
+  s.WKD = true;
+  if (c.mode == kPhoneMode) s.WKDF = true;
+  if (c.mode == kCwMode) s.WKDCW = true;
+  if (c.mode == kRttyMode) s.WKDRY = true;
+  char& cell = s.cells[static_cast<std::size_t>(c.band)];
+  if (!c.confirmed) {
+    if (cell != 'X' && cell != '*') cell = '/';
+    return;
+  }
+  const bool fiveBand = c.fiveBandDate && c.band != k30m && !deletedCountry;
+  cell = (cell != 'X' && !fiveBand) ? '*' : 'X';
+  s.CFM = true;
+  if (c.mode == kPhoneMode) s.CFMF = true;
+  if (c.mode == kCwMode) s.CFMCW = true;
+  if (c.mode == kRttyMode) s.CFMRY = true;
+}
+
+void addToTally(DxccTally& t, const CountryStatus& s) {
+  for (std::size_t b = 0; b < s.cells.size(); ++b) {
+    const char cell = s.cells[b];
+    if (cell == ' ') continue;
+    ++t.WKDTOTB[b];
+    if (cell == '/') continue;
+    ++t.CFMTOTB[b];
+    if (cell == 'X') {
+      ++t.W5DTOTB[b];
+      ++t.C5MTOTB[b];
+    }
+  }
+  if (s.WKD) t.WKDTOT++, t.CFMTOT += s.CFM;
+  if (s.WKDF) t.WKDTOTF++, t.CFMTOTF += s.CFMF;
+  if (s.WKDCW) t.WKDTOTCW++, t.CFMTOTCW += s.CFMCW;
+  if (s.WKDRY) t.WKDTOTRY++, t.CFMTOTRY += s.CFMRY;
+}
+
+// Raw field access to the QSO records, positions looked up once.
+struct QsoFields {
+  explicit QsoFields(const store::DbfTable& t)
+      : table(t),
+        precall(t.fieldIndex("Precall")),
+        band(t.fieldIndex("Band")),
+        mode(t.fieldIndex("Mode")),
+        date(t.fieldIndex("Date")),
+        confirm(t.fieldIndex("Confirm")) {}
+  const store::DbfTable& table;
+  int precall, band, mode, date, confirm;
+
+  std::string_view text(const char* r, int f) const { return table.text(r, f); }
+  bool confirmed(const char* r) const { return isTrue(text(r, confirm)[0]); }
+};
+
+std::string dtosText(const store::Date& d) { return d.empty() ? std::string(8, ' ') : d.dtos(); }
+
+// ---- the tally route -------------------------------------------------------------------
+
+// Each prefix's contacts summed up, band by band; the Five Band mark waits for the country's
+// Deleted flag.
+struct PrefixSummary {
+  std::uint16_t worked = 0, confirmed = 0, confirmedFiveBand = 0;
+  std::uint8_t modesWorked = 0, modesConfirmed = 0;
+};
+
+std::uint64_t prefixKey(std::string_view p) {
+  std::uint64_t k = 0;
+  std::memcpy(&k, p.data(), p.size() < 8 ? p.size() : 8);
+  return k;
+}
+
+class LogTally {
+ public:
+  LogTally(App& app, bool confirmedOnly) {
+    app.ws.select(kAreaQso);
+    const store::DbfTable& t = app.ws.table();
+    QsoFields f(t);
+    const std::string STDATECW = dtosText(app.awards.STDATECW);
+    const std::string STDATE5B = dtosText(app.awards.STDATE5B);
+    const std::uint32_t n = t.recordCount();
+    std::uint64_t lastKey = ~std::uint64_t{0};
+    PrefixSummary* last = nullptr;
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      const char* rec = t.record(r);
+      const bool confirmed = f.confirmed(rec);
+      if (confirmedOnly && !confirmed) continue;
+      const int band = awardBandOf(t.number(rec, f.band));
+      if (band < 0) continue;  // counts for nothing, as in the walk
+      const std::string_view date = f.text(rec, f.date);
+      const ModeCategory mode = modeCategory(f.text(rec, f.mode), date, STDATECW);
+      const std::uint64_t key = prefixKey(f.text(rec, f.precall));
+      if (key != lastKey) {
+        last = &byPrefix_[key];
+        lastKey = key;
+      }
+      const auto bit = static_cast<std::uint16_t>(1u << band);
+      last->worked |= bit;
+      if (mode != kNoMode) last->modesWorked |= static_cast<std::uint8_t>(1u << mode);
+      if (!confirmed) continue;
+      last->confirmed |= bit;
+      if (date >= STDATE5B) last->confirmedFiveBand |= bit;
+      if (mode != kNoMode) last->modesConfirmed |= static_cast<std::uint8_t>(1u << mode);
+    }
+  }
+
+  // The status of a country; a prefix is counted for the first country that claims it only,
+  // as the walk has consumed its contacts by the time a second record of it comes.
+  CountryStatus statusOf(std::string_view prefix, bool deleted) {
+    CountryStatus s;
+    const std::uint64_t key = prefixKey(prefix);
+    auto it = byPrefix_.find(key);
+    if (it == byPrefix_.end() || !claimed_.insert(key).second) return s;
+    const PrefixSummary& p = it->second;
+    for (int b = 0; b < 10; ++b) {
+      const unsigned bit = 1u << b;
+      if (p.confirmed & bit) {
+        s.cells[static_cast<std::size_t>(b)] = ((p.confirmedFiveBand & bit) && b != k30m && !deleted) ? 'X' : '*';
+      } else if (p.worked & bit) {
+        s.cells[static_cast<std::size_t>(b)] = '/';
+      }
+    }
+    s.WKD = p.worked != 0;
+    s.CFM = p.confirmed != 0;
+    s.WKDF = p.modesWorked & 1, s.WKDCW = p.modesWorked & 2, s.WKDRY = p.modesWorked & 4;
+    s.CFMF = p.modesConfirmed & 1, s.CFMCW = p.modesConfirmed & 2, s.CFMRY = p.modesConfirmed & 4;
+    return s;
+  }
+
+ private:
+  std::unordered_map<std::uint64_t, PrefixSummary> byPrefix_;
+  std::unordered_set<std::uint64_t> claimed_;
+};
+
+// ---- the merged walk -------------------------------------------------------------------
+
+class MergedWalk {
+ public:
+  MergedWalk(App& app, bool TAGNEED)
+      : app_(app),
+        ws_(app.ws),
+        TAGNEED_(TAGNEED),
+        STDATECW_(dtosText(app.awards.STDATECW)),
+        STDATE5B_(dtosText(app.awards.STDATE5B)) {
+    ws_.select(kAreaQso);
+    fields_.emplace(ws_.table());
+    step_.emplace(ws_, "Precall");
+    ws_.goTop();
+  }
+
+  CountryStatus statusOf(const std::string& PREFIX, bool deleted) {
+    CountryStatus s;
+    ws_.select(kAreaQso);
+    // Contacts of prefixes without a (visible) country, and of "?", are never counted.
+    while (!ws_.eof() && precallHere() < PREFIX) ws_.skip();
+    for (int band = 0; band < 10; ++band) step_->run(PREFIX, band, [&] { CHKBAND(s, band, deleted); });
+    if (TAGNEED_ && s.WKD) tagByMode(s, PREFIX);
+    return s;
+  }
+
+  // Unconfirmed contacts of unknown country are needed whatever else is.
+  void tagUnknownCountry() {
+    ws_.select(kAreaQso);
+    ws_.replaceAll("Tagflag", store::Value(true), "(Precall=\"?    \" .AND. .NOT.Confirm)");
+  }
+
+ private:
+  const char* record() const { return ws_.table().record(ws_.recno()); }
+  std::string precallHere() const { return std::string(fields_->text(record(), fields_->precall)); }
+
+  ContactFacts factsHere() const {
+    const char* r = record();
+    const std::string_view date = fields_->text(r, fields_->date);
+    return {step_->bandHere(), modeCategory(fields_->text(r, fields_->mode), date, STDATECW_), fields_->confirmed(r),
+            date >= std::string_view(STDATE5B_)};
+  }
+
+  // One contact of the country's band; the walk has the band step bring them.
+  void CHKBAND(CountryStatus& s, int band, bool deleted) {
+    const ContactFacts c = factsHere();
+    const char cell = s.cells[static_cast<std::size_t>(band)];
+    applyContact(s, c, deleted);
+    if (TAGNEED_ && !c.confirmed && cell != 'X' && cell != '*') ws_.replace("Tagflag", store::Value(true));
+  }
+
+  bool neededByMode(const CountryStatus& s, ModeCategory m) const {
+    if (m == kPhoneMode) return s.WKDF && !s.CFMF;
+    if (m == kCwMode) return s.WKDCW && !s.CFMCW;
+    if (m == kRttyMode) return s.WKDRY && !s.CFMRY;
+    return false;
+  }
+
+  void tagByMode(const CountryStatus& s, const std::string& PREFIX) {
+    const bool allNeeded = !s.CFM;
+    if (!allNeeded && !neededByMode(s, kPhoneMode) && !neededByMode(s, kCwMode) && !neededByMode(s, kRttyMode))
+      return;
+    const bool wasEof = ws_.eof();
+    const std::uint32_t position = ws_.recno();
+    ws_.seek(store::Value(PREFIX));
+    for (; !ws_.eof() && precallHere() == PREFIX; ws_.skip()) {
+      const ContactFacts c = factsHere();
+      if (c.confirmed) continue;
+      if (allNeeded || neededByMode(s, c.mode)) ws_.replace("Tagflag", store::Value(true));
+    }
+    if (wasEof) {
+      ws_.goBottom();
+      if (!ws_.eof()) ws_.skip();
+    } else {
+      ws_.goTo(position);
+    }
+  }
+
+  App& app_;
+  Workspace& ws_;
+  bool TAGNEED_;
+  std::string STDATECW_, STDATE5B_;
+  std::optional<QsoFields> fields_;
+  std::optional<BandStep> step_;
+};
+
+// ---- the printed grid ------------------------------------------------------------------
+
+class Grid {
+ public:
+  explicit Grid(ReportPage& page) : page_(page), app_(page.app()) {}
+
+  void header() {
+    const std::string& VL = app_.VL;
+    std::string titles = " Country" + blanks(18) + "Pfx  Beam   PCR " + VL;
+    for (const char* band : {"160", " 80", " 40", " 30", " 20", " 17", " 15", " 12", " 10"})
+      titles += std::string(band) + VL;
+    page_.line(titles);
+    page_.line(rule());
+  }
+
+  void country(const CountryStatus& s) {
+    Workspace& ws = app_.ws;
+    std::string line = ws.fieldText("NAME") + " " + ws.fieldText("Prefix") + " " +
+                       countText(static_cast<long>(ws.field("HEADING").number()), 3) + blanks(3) + s.modeText() +
+                       " " + app_.VL;
+    for (int b = 0; b < 9; ++b) line += std::string(" ") + s.cells[static_cast<std::size_t>(b)] + " " + app_.VL;
+    page_.line(line);
+    page_.line(rule());
+  }
+
+ private:
+  std::string rule() const {
+    const std::string& HL = app_.HL;
+    const PrinterGrid& g = app_.printer.grid;
+    std::string r;
+    for (int i = 0; i < 42; ++i) r += HL;
+    r += g.XL;
+    for (int k = 0; k < 8; ++k) r += HL + HL + HL + g.XL;
+    r += HL + HL + HL + g.EL;
+    return r;
+  }
+
+  ReportPage& page_;
+  App& app_;
+};
+
+}  // namespace
+
+std::string CountryStatus::modeText() const {
+  auto letter = [](bool worked, bool confirmed, char c) {
+    return !worked ? ' ' : confirmed ? c : static_cast<char>(c - 'A' + 'a');
+  };
+  return {letter(WKDF, CFMF, 'P'), letter(WKDCW, CFMCW, 'C'), letter(WKDRY, CFMRY, 'R')};
+}
+
+std::string countText(long n, int width) {
+  std::string digits = std::to_string(n);
+  return static_cast<int>(digits.size()) < width ? blanks(width - static_cast<int>(digits.size())) + digits : digits;
+}
+
+void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool TAGNEED, StatusRoute route,
+            std::vector<CountryStatus>* seen) {
+  Workspace& ws = app.ws;
+  // 1-2. Countries seen and submitted, within COUNTRY's filter.
+  tally.CTY_TOT = 0;
+  tally.SUBMITOT = {};
+  ws.select(kAreaCountry);
+  const int deletedField = ws.fieldIndex("Deleted");
+  std::array<int, 9> submitted{};
+  for (std::size_t k = 0; k < kSubmittedFlags.size(); ++k) submitted[k] = ws.fieldIndex(kSubmittedFlags[k]);
+  for (ws.goTop(); !ws.eof(); ws.skip()) {
+    ++tally.CTY_TOT;
+    for (std::size_t k = 0; k < submitted.size(); ++k) tally.SUBMITOT[k] += ws.field(submitted[k]).logical();
+  }
+
+  // The tally route when it gives the walk's answer: no tagging, the permanent prefix order
+  // and no filter other than the confirmed contacts.
+  ws.select(kAreaQso);
+  const std::string filter(store::trim(ws.filter()));
+  const bool prefixOrder = ws.order() == kOrderPrefix && ws.indexCount() >= 1 &&
+                           store::trim(ws.index(kOrderPrefix).definition().expression) == kKeyQsoPrefix;
+  const bool tallyRoute = route == StatusRoute::Best && !TAGNEED && prefixOrder && (filter.empty() || filter == "Confirm");
+  std::optional<LogTally> logTally;
+  std::optional<MergedWalk> walk;
+  if (tallyRoute) {
+    logTally.emplace(app, filter == "Confirm");
+  } else {
+    walk.emplace(app, TAGNEED);
+  }
+
+  // 3-4. The countries, paged when printing.
+  ws.select(kAreaCountry);
+  ws.goTop();
+  const bool skipDeleted = store::trim(app.settings.text("ZSKIPDEL")) == "Y";
+  auto handleCountry = [&](bool& headerDue) {
+    const std::string PREFIX = ws.fieldText("Prefix");
+    const bool deleted = ws.field(deletedField).logical();
+    if (!report) {
+      app.forms.clearRect(12, 0, 12, 79);
+      app.forms.say(12, 30, "Checking country " + PREFIX);
+    }
+    CHECK_ESC(app);
+    CountryStatus s = tallyRoute ? logTally->statusOf(PREFIX, deleted) : walk->statusOf(PREFIX, deleted);
+    addToTally(tally, s);
+    if (seen) seen->push_back(s);
+    ws.select(kAreaCountry);
+    if (report && !(skipDeleted && deleted && !s.WKD)) {
+      Grid grid(*report);
+      if (headerDue) grid.header();
+      headerDue = false;
+      grid.country(s);
+    }
+    ws.skip();
+  };
+  if (report) {
+    while (!ws.eof()) {
+      bool headerDue = true;
+      while (!ws.eof() && report->row() < report->pageLength()) handleCountry(headerDue);
+      report->line("");
+      app.forms.clear();
+      report->eject();
+    }
+  } else {
+    bool headerDue = false;
+    while (!ws.eof()) handleCountry(headerDue);
+  }
+
+  // 5-7.
+  tally.WKDTOTBAND = 0;
+  for (long n : tally.WKDTOTB) tally.WKDTOTBAND += n;
+  if (TAGNEED) walk->tagUnknownCountry();
+  ws.select(kAreaCountry);
+}
+
+namespace {
+
+struct StatLine {
+  int row;
+  long DxccTally::*worked;
+  long DxccTally::*confirmed;
+  const char* label;
+};
+
+std::string statLine(long worked, long confirmed, std::string_view label) {
+  return blanks(9) + countText(worked, 3) + " countries worked," + blanks(4) + countText(confirmed, 3) + " " +
+         std::string(label);
+}
+
+}  // namespace
+
+void DXCCSTAT(App& app) {
+  forms::InProcedure in(app.forms, "DXCCSTAT");
+  DxccTally t;
+  pleaseWait(app, "TALVO is analyzing your DXCC statistics.");
+  try {
+    AwardRecovery keep(app, {kAreaQso, kAreaCountry});
+    app.ws.select(kAreaQso);
+    app.ws.setOrder(kOrderPrefix);
+    CHKCTY(app, t, nullptr, false);
+  } catch (const Abandon&) {
+    return;
+  }
+  app.ws.select(kAreaQso);
+  forms::Forms& f = app.forms;
+  f.clear();
+  f.say(1, 0, CENTER(app.USERCALL + " DXCC Statistics"));
+  f.say(4, 0, statLine(t.WKDTOT, t.CFMTOT, "countries confirmed Mixed."));
+  f.say(5, 0, statLine(t.WKDTOTF, t.CFMTOTF, "countries confirmed Phone."));
+  f.say(6, 0, statLine(t.WKDTOTCW, t.CFMTOTCW, "countries confirmed CW."));
+  f.say(7, 0, statLine(t.WKDTOTRY, t.CFMTOTRY, "countries confirmed RTTY."));
+  for (std::size_t b = 0; b < kAwardBands.size(); ++b) {
+    const std::string meters = kAwardBands[b].meters;
+    f.say(10 + static_cast<int>(b), 0,
+          statLine(t.WKDTOTB[b], t.CFMTOTB[b], "countries confirmed on " + blanks(3 - static_cast<int>(meters.size())) +
+                                                    meters + " Meters."));
+  }
+  f.say(20, 0, blanks(7) + std::string(68, '\xC4'));
+  f.say(21, 0, blanks(8) + countText(t.WKDTOTBAND, 4) + " Band - Countries worked.");
+  f.say(23, 0, "Press any key to continue...");
+  app.host.keyboard.clear();
+  f.inkey(0);
+}
+
+}  // namespace talvo
