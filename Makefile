@@ -29,7 +29,9 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-test: build
+# The tests include one tiny run of every benchmark, so the benchmarks are built too.
+test: configure
+	cmake --build $(BUILD) -j$(JOBS) --target all talvo_benchmarks
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 run: configure

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_size.h"
 #include "platform/drives.h"
 #include "data/layouts.h"
 #include "store/dbf_table.h"
@@ -383,7 +384,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--rss-child") return rssChild(argv[2]);
   std::vector<long> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
-  if (sizes.empty()) sizes = {10000, 100000, 1000000};
+  if (sizes.empty()) sizes = talvo::bench::smallRun() ? std::vector<long>{2000} : std::vector<long>{10000, 100000, 1000000};
   // TALVO_BENCH_DIR keeps the files of the last size there for inspection.
   const char* keep = std::getenv("TALVO_BENCH_DIR");
   std::filesystem::path dir =

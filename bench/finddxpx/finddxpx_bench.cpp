@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_size.h"
 #include "data/layouts.h"
 #include "rules/prefix_lookup.h"
 #include "support/station.h"
@@ -97,7 +98,7 @@ double bestSeconds(Work work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
+  const auto count = static_cast<std::size_t>(talvo::bench::benchSize(argc, argv, 100000, 2000));
   const std::vector<std::string> calls = callsigns(count);
   talvo::testing::Station station;
   talvo::App& app = station.app;

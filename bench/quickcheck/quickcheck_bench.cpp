@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_size.h"
 #include "data/layouts.h"
 #include "data/station_files.h"
 #include "platform/headless.h"
@@ -141,7 +142,7 @@ void measureReducedOblast(App& app, int contacts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int contacts = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int contacts = static_cast<int>(talvo::bench::benchSize(argc, argv, 100000, 1000));
   std::string keys;
   for (const Case& c : kCases) keys += keysFor(c, kRuns);
   keys += "{Esc}{Esc}";  // the reduced index set's oblast look-up

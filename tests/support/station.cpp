@@ -45,6 +45,50 @@ void logContacts(App& app, const std::vector<LoggedContact>& contacts) {
   }
 }
 
+namespace {
+
+std::vector<std::string> countryPrefixes(App& app) {
+  std::vector<std::string> prefixes;
+  app.ws.select(kAreaCountry);
+  for (app.ws.goTop(); !app.ws.eof(); app.ws.skip()) prefixes.push_back(app.ws.fieldText("Prefix"));
+  return prefixes;
+}
+
+}  // namespace
+
+void fillSyntheticLog(App& app, std::size_t count) {
+  const std::vector<std::string> prefixes = countryPrefixes(app);
+  const double bands[] = {1.83, 3.795, 7.01, 10.11, 14.025, 18.1, 21.2, 24.9, 28.5, 50.1};
+  const char* modes[] = {"SSB", "CW", "RTTY"};
+  store::Workspace& ws = app.ws;
+  ws.select(kAreaQso);
+  ws.closeIndexes();
+  std::uint32_t seed = 4711;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool unknown = i % 100 == 99;
+    const std::string prefix = unknown ? "?" : prefixes[i % prefixes.size()];
+    std::string call = std::string(store::trimRight(prefix)) + std::to_string(next() % 10);
+    for (int k = 0; k < 3; ++k) call += static_cast<char>('A' + next() % 26);
+    if (unknown) call = "XX" + call.substr(1);
+    ws.appendBlank();
+    ws.replace({{"Call", store::Value(call)},
+                {"Precall", store::Value(prefix)},
+                {"Band", store::Value(bands[next() % 10])},
+                {"Mode", store::Value(modes[next() % 3])},
+                {"Date", store::Value(store::Date::fromYmd(1980 + static_cast<int>(next() % 45), 1 + next() % 12,
+                                                           1 + next() % 28))},
+                {"Time", store::Value("1234")},
+                {"RST", store::Value("599")},
+                {"RSTRX", store::Value("579")},
+                {"Confirm", store::Value(next() % 3 == 0)},
+                {"Sentqsl", store::Value(next() % 2 == 0)},
+                {"QSLDATA", store::Value("via bureau")}});
+  }
+  reopenQsoIndexes(app);
+}
+
+
 void useCountries(App& app, const std::vector<CountryRow>& rows) {
   store::Workspace& ws = app.ws;
   ws.select(kAreaCountry);
