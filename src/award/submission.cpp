@@ -65,7 +65,7 @@ std::size_t SubmissionRun::chooseCards(std::string_view uniqueKey, std::string_v
   std::size_t chosen = 0;
   for (ws.goTop(); !ws.eof(); ws.skip()) {
     if (!relatedFound()) continue;
-    ws.replace(flagField, store::Value(true));
+    if (!flagField.empty()) ws.replace(flagField, store::Value(true));
     ++chosen;
   }
   ws.setFilter("");

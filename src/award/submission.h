@@ -47,7 +47,8 @@ class SubmissionRun {
   SubmissionRun(App& app, std::string_view relationKey, std::string_view relatedAlias);
 
   // The cards of one category: the contacts left by `filter` in the unique ordering on
-  // `uniqueKey` whose related record exists get `flagField` set. Returns how many.
+  // `uniqueKey` whose related record exists get `flagField` set (an empty name: counted
+  // only, no contact written). Returns how many.
   std::size_t chooseCards(std::string_view uniqueKey, std::string_view filter, std::string_view flagField);
 
   // True when the related table found a record for the contact QSO stands on.

@@ -4,6 +4,7 @@
 
 #include "data/abandon.h"
 #include "edit/qso_menu.h"
+#include "oblasts/oblast_menu.h"
 #include "quickcheck/quickcheck.h"
 #include "shell/helpers.h"
 
@@ -47,7 +48,7 @@ void runChoice(App& app, int choice) {
     case 3: notAvailable(app, "QSL Functions"); break;
     case 4: notAvailable(app, "DXCC Functions"); break;
     case 5: notAvailable(app, "Zone Functions"); break;
-    case 6: notAvailable(app, "Oblast Functions"); break;
+    case 6: OBLMENU(app); break;
     case 7: notAvailable(app, "Utilities"); break;
     default: WARNING(app, "Invalid choice!", 2); break;
   }

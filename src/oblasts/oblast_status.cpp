@@ -1,0 +1,429 @@
+#include "oblasts/oblast_status.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "award/band_step.h"
+#include "award/indexes.h"
+#include "award/recovery.h"
+#include "data/abandon.h"
+#include "data/app.h"
+#include "data/layouts.h"
+#include "shell/helpers.h"
+#include "shell/report.h"
+
+namespace talvo {
+namespace {
+
+using store::Workspace;
+
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+
+bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+
+// The oblast walk passes over 6 m as over a contact on no band: the award knows nine bands.
+constexpr std::array<bool, 10> kNineBands = {true, true, true, true, true, true, true, true, true, false};
+
+// The mode group of a contact: 0 Phone, 1 CW, 2 RTTY, -1 none. Texts compared as stored
+// (four characters, so trailing blanks agree).
+enum ModeGroup { kNoMode = -1, kPhoneMode = 0, kCwMode = 1, kRttyMode = 2 };
+
+ModeGroup modeGroup(std::string_view mode) {
+  if (mode == "SSB " || mode == "AM  " || mode == "FM  ") return kPhoneMode;
+  if (mode == "CW  ") return kCwMode;
+  if (mode == "RTTY") return kRttyMode;
+  return kNoMode;
+}
+
+// What one contact adds to its oblast, whichever route found it. An unconfirmed contact
+// never lowers a band already confirmed, so the contact order does not matter.
+void applyContact(OblastStatus& s, int band, ModeGroup mode, bool confirmed) {
+  s.WKD = true;
+  if (mode == kPhoneMode) s.WKDF = true;
+  if (mode == kCwMode) s.WKDCW = true;
+  if (mode == kRttyMode) s.WKDRY = true;
+  char& mark = s.marks[static_cast<std::size_t>(band)];
+  if (!confirmed) {
+    if (mark != 'X') mark = '/';
+    return;
+  }
+  mark = 'X';
+  s.CFM = true;
+  if (mode == kPhoneMode) s.CFMF = true;
+  if (mode == kCwMode) s.CFMCW = true;
+  if (mode == kRttyMode) s.CFMRY = true;
+}
+
+void addToTally(OblastTally& t, const OblastStatus& s) {
+  for (std::size_t b = 0; b < s.marks.size(); ++b) {
+    if (s.marks[b] == ' ') continue;
+    ++t.WKDTOTB[b];
+    if (s.marks[b] == 'X') ++t.CFMTOTB[b];
+  }
+  if (s.WKD) t.WKDTOT++, t.CFMTOT += s.CFM;
+  if (s.WKDF) t.WKDTOTF++, t.CFMTOTF += s.CFMF;
+  if (s.WKDCW) t.WKDTOTCW++, t.CFMTOTCW += s.CFMCW;
+  if (s.WKDRY) t.WKDTOTRY++, t.CFMTOTRY += s.CFMRY;
+}
+
+// Raw field access to the QSO records, positions looked up once.
+struct QsoFields {
+  explicit QsoFields(const store::DbfTable& t)
+      : table(t),
+        precall(t.fieldIndex("Precall")),
+        special(t.fieldIndex("Special")),
+        band(t.fieldIndex("Band")),
+        mode(t.fieldIndex("Mode")),
+        date(t.fieldIndex("Date")),
+        confirm(t.fieldIndex("Confirm")) {}
+  const store::DbfTable& table;
+  int precall, special, band, mode, date, confirm;
+
+  std::string_view text(const char* r, int f) const { return table.text(r, f); }
+  bool confirmed(const char* r) const { return isTrue(text(r, confirm)[0]); }
+};
+
+// ---- the tally route -------------------------------------------------------------------
+
+// The contact rules the tally route can apply itself, as the filter texts say them.
+enum class ContactRule { Counting, Submit };
+
+std::optional<ContactRule> ruleOf(std::string_view filter) {
+  if (filter == kOblastCountingRule) return ContactRule::Counting;
+  if (filter == kOblastSubmitRule) return ContactRule::Submit;
+  return std::nullopt;
+}
+
+// Each oblast prefix's contacts summed up.
+struct SpecialSummary {
+  std::uint16_t worked = 0, confirmed = 0;
+  std::uint8_t modesWorked = 0, modesConfirmed = 0;
+};
+
+std::uint64_t specialKey(std::string_view s) {
+  std::uint64_t k = 0;
+  std::memcpy(&k, s.data(), s.size() < 8 ? s.size() : 8);
+  return k;
+}
+
+bool allDigits(std::string_view s) {
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+class LogTally {
+ public:
+  LogTally(App& app, ContactRule rule) {
+    app.ws.select(kAreaQso);
+    const store::DbfTable& t = app.ws.table();
+    const QsoFields f(t);
+    const store::Date STDATOBL = app.awards.STDATOBL;
+    const std::string startText = STDATOBL.dtos();
+    const std::uint32_t n = t.recordCount();
+    std::uint64_t lastKey = ~std::uint64_t{0};
+    SpecialSummary* last = nullptr;
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      const char* rec = t.record(r);
+      const std::string_view precall = f.text(rec, f.precall);
+      const std::string_view special = f.text(rec, f.special);
+      const bool confirmed = f.confirmed(rec);
+      if (rule == ContactRule::Counting) {
+        if (!(precall.starts_with("U") || precall.starts_with("CE9"))) continue;
+        if (!(special.starts_with("U") || special.starts_with("4K"))) continue;
+      } else {
+        if (!precall.starts_with("U") || !confirmed) continue;
+      }
+      // Dates as stored text; one that is not eight digits is read the way a filter reads it.
+      const std::string_view date = f.text(rec, f.date);
+      const bool sinceStart = allDigits(date) ? date >= std::string_view(startText)
+                                              : t.value(rec, f.date).date() >= STDATOBL;
+      if (!sinceStart) continue;
+      const int band = awardBandOf(t.number(rec, f.band));
+      if (band < 0 || band >= kOblastBands) continue;  // counts for nothing, as in the walk
+      const ModeGroup mode = modeGroup(f.text(rec, f.mode));
+      const std::uint64_t key = specialKey(special);
+      if (key != lastKey) {
+        last = &bySpecial_[key];
+        lastKey = key;
+      }
+      const auto bit = static_cast<std::uint16_t>(1u << band);
+      last->worked |= bit;
+      if (mode != kNoMode) last->modesWorked |= static_cast<std::uint8_t>(1u << mode);
+      if (!confirmed) continue;
+      last->confirmed |= bit;
+      if (mode != kNoMode) last->modesConfirmed |= static_cast<std::uint8_t>(1u << mode);
+    }
+  }
+
+  // An oblast prefix's contacts count for the first oblast that has it only: the walk has
+  // consumed them by the time a second record of the prefix comes.
+  OblastStatus statusOf(std::string_view prefix) {
+    OblastStatus s;
+    const std::uint64_t key = specialKey(prefix);
+    auto it = bySpecial_.find(key);
+    if (it == bySpecial_.end() || !claimed_.insert(key).second) return s;
+    const SpecialSummary& p = it->second;
+    for (int b = 0; b < kOblastBands; ++b) {
+      const unsigned bit = 1u << b;
+      if (p.confirmed & bit) s.marks[static_cast<std::size_t>(b)] = 'X';
+      else if (p.worked & bit) s.marks[static_cast<std::size_t>(b)] = '/';
+    }
+    s.WKD = p.worked != 0;
+    s.CFM = p.confirmed != 0;
+    s.WKDF = p.modesWorked & 1, s.WKDCW = p.modesWorked & 2, s.WKDRY = p.modesWorked & 4;
+    s.CFMF = p.modesConfirmed & 1, s.CFMCW = p.modesConfirmed & 2, s.CFMRY = p.modesConfirmed & 4;
+    return s;
+  }
+
+ private:
+  std::unordered_map<std::uint64_t, SpecialSummary> bySpecial_;
+  std::unordered_set<std::uint64_t> claimed_;
+};
+
+// ---- the merged walk -------------------------------------------------------------------
+
+class MergedWalk {
+ public:
+  MergedWalk(App& app, bool TAGNEED) : ws_(app.ws), TAGNEED_(TAGNEED) {
+    ws_.select(kAreaQso);
+    fields_.emplace(ws_.table());
+    step_.emplace(ws_, "Special", kNineBands);
+    ws_.goTop();
+    if (TAGNEED_) tagUnknownOblast();
+  }
+
+  OblastStatus statusOf(const std::string& PREFIX) {
+    OblastStatus s;
+    ws_.select(kAreaQso);
+    // Contacts whose Special names no (visible) oblast are passed over.
+    while (!ws_.eof() && specialHere() < std::string_view(PREFIX)) ws_.skip();
+    for (int band = 0; band < kOblastBands; ++band) step_->run(PREFIX, band, [&] { CHKOBAND(s, band); });
+    if (TAGNEED_ && s.WKD) tagByMode(s, PREFIX);
+    return s;
+  }
+
+ private:
+  const char* record() const { return ws_.table().record(ws_.recno()); }
+  std::string_view specialHere() const { return fields_->text(record(), fields_->special); }
+  bool confirmedHere() const { return fields_->confirmed(record()); }
+  ModeGroup modeHere() const { return modeGroup(fields_->text(record(), fields_->mode)); }
+
+  // The contacts ahead of every oblast in the tagging order (Special up to "?    "): those
+  // whose oblast is still unknown -- Special blank or "?" -- are needed when unconfirmed.
+  // The others there (the 4K oblasts sort before "?") are left to their oblast's walk, so
+  // the walk starts again from the top.
+  void tagUnknownOblast() {
+    for (; !ws_.eof() && specialHere() <= std::string_view("?    "); ws_.skip()) {
+      const std::string_view special = store::trimRight(specialHere());
+      if ((special.empty() || special == "?") && !confirmedHere()) ws_.replace("Tagflag", store::Value(true));
+    }
+    ws_.goTop();
+  }
+
+  // One contact of the oblast's band; the band step brings them.
+  void CHKOBAND(OblastStatus& s, int band) {
+    const char mark = s.marks[static_cast<std::size_t>(band)];
+    const bool confirmed = confirmedHere();
+    applyContact(s, band, modeHere(), confirmed);
+    if (TAGNEED_ && !confirmed && mark != 'X') ws_.replace("Tagflag", store::Value(true));
+  }
+
+  static bool neededByMode(const OblastStatus& s, ModeGroup m) {
+    if (m == kPhoneMode) return s.WKDF && !s.CFMF;
+    if (m == kCwMode) return s.WKDCW && !s.CFMCW;
+    if (m == kRttyMode) return s.WKDRY && !s.CFMRY;
+    return false;
+  }
+
+  // The oblast tagging pass: every band of the oblast, also those outside the nine.
+  void tagByMode(const OblastStatus& s, const std::string& PREFIX) {
+    const bool allNeeded = !s.CFM;
+    if (!allNeeded && !neededByMode(s, kPhoneMode) && !neededByMode(s, kCwMode) && !neededByMode(s, kRttyMode))
+      return;
+    const bool wasEof = ws_.eof();
+    const std::uint32_t position = ws_.recno();
+    ws_.seek(store::Value(PREFIX));
+    for (; !ws_.eof() && step_->sameGroup(PREFIX); ws_.skip()) {
+      if (confirmedHere()) continue;
+      if (allNeeded || neededByMode(s, modeHere())) ws_.replace("Tagflag", store::Value(true));
+    }
+    if (wasEof) {
+      ws_.goBottom();
+      if (!ws_.eof()) ws_.skip();
+    } else {
+      ws_.goTo(position);
+    }
+  }
+
+  Workspace& ws_;
+  bool TAGNEED_;
+  std::optional<QsoFields> fields_;
+  std::optional<BandStep> step_;
+};
+
+// ---- the printed grid ------------------------------------------------------------------
+
+class Grid {
+ public:
+  explicit Grid(ReportPage& page) : page_(page), app_(page.app()) {}
+
+  void header() {
+    const std::string& VL = app_.VL;
+    std::string titles = "Prefix  #   Name" + blanks(22) + "PCR " + VL;
+    for (const char* band : {"160", " 80", " 40", " 30", " 20", " 17", " 15", " 12", " 10"})
+      titles += std::string(band) + VL;
+    page_.line(titles);
+    page_.line(separator());
+  }
+
+  void oblast(const OblastStatus& s) {
+    Workspace& ws = app_.ws;
+    std::string row = ws.fieldText("Oprefix") + blanks(2) + ws.fieldText("ONUMBER") + blanks(2) +
+                      ws.fieldText("ONAME") + " " + s.modeText() + " " + app_.VL;
+    for (char mark : s.marks) row += std::string(" ") + mark + " " + app_.VL;
+    page_.line(row);
+    page_.line(separator());
+  }
+
+ private:
+  std::string separator() const {
+    const std::string& HL = app_.HL;
+    const PrinterGrid& g = app_.printer.grid;
+    std::string r;
+    for (int i = 0; i < 42; ++i) r += HL;
+    for (int b = 0; b < kOblastBands; ++b) r += g.XL + HL + HL + HL;
+    return r + g.EL;
+  }
+
+  ReportPage& page_;
+  App& app_;
+};
+
+}  // namespace
+
+std::string OblastStatus::modeText() const {
+  auto letter = [](bool worked, bool confirmed, char c) {
+    return !worked ? ' ' : confirmed ? c : static_cast<char>(c - 'A' + 'a');
+  };
+  return {letter(WKDF, CFMF, 'P'), letter(WKDCW, CFMCW, 'C'), letter(WKDRY, CFMRY, 'R')};
+}
+
+std::string oblastCount(long n, int width) {
+  std::string digits = std::to_string(n);
+  return static_cast<int>(digits.size()) < width ? blanks(width - static_cast<int>(digits.size())) + digits : digits;
+}
+
+std::string oblastCountLine(long worked, long confirmed, const std::string& closing) {
+  return blanks(9) + oblastCount(worked) + " oblasts worked,    " + oblastCount(confirmed) + " " + closing;
+}
+
+std::string oblastBandClosing(int band) {
+  const std::string meters = kAwardBands[static_cast<std::size_t>(band)].meters;
+  return "oblasts confirmed on " + blanks(3 - static_cast<int>(meters.size())) + meters + " Meters.";
+}
+
+void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool TAGNEED, OblastRoute route,
+               std::vector<OblastStatus>* seen) {
+  Workspace& ws = app.ws;
+  // 1. The oblasts seen and submitted, within OBLAST's filter.
+  tally.O_TOTAL = tally.SUBMITOT = tally.SUBMITOT40 = tally.SUBMITOT80 = 0;
+  ws.select(kAreaOblast);
+  const int suball = ws.fieldIndex("OSUBALL"), sub40 = ws.fieldIndex("OSUB40"), sub80 = ws.fieldIndex("OSUB80");
+  for (ws.goTop(); !ws.eof(); ws.skip()) {
+    ++tally.O_TOTAL;
+    tally.SUBMITOT += ws.field(suball).logical();
+    tally.SUBMITOT40 += ws.field(sub40).logical();
+    tally.SUBMITOT80 += ws.field(sub80).logical();
+  }
+
+  // 2. The route. The tally route applies the caller's contact rule itself; any other
+  // filter, a relation, or tagging takes the walk.
+  ws.select(kAreaQso);
+  const std::optional<ContactRule> rule = ruleOf(store::trim(ws.filter()));
+  const bool tallyRoute = route == OblastRoute::Best && !TAGNEED && rule && !ws.hasRelation();
+  std::optional<LogTally> logTally;
+  std::optional<ExtraQsoIndex> specialOrder;
+  std::optional<MergedWalk> walk;
+  if (tallyRoute) {
+    logTally.emplace(app, *rule);
+  } else {
+    // With tagging the caller's order stands: it puts confirmed contacts first.
+    if (!TAGNEED) specialOrder.emplace(app, kOrderSpecial, kKeyQsoSpecial, app.files.XQSOSPCL);
+    walk.emplace(app, TAGNEED);
+  }
+
+  // 3-5. The oblasts, paged when printing. Only a print run counts printer lines: the head
+  // of an earlier run (labels, say) must never stop or skip a pass that prints nothing.
+  ws.select(kAreaOblast);
+  ws.goTop();
+  auto handleOblast = [&](bool& headingDue) {
+    const std::string PREFIX = ws.fieldText("Oprefix");
+    if (!report) {
+      app.forms.clearRect(12, 0, 12, 79);
+      app.forms.say(12, 30, "Checking oblast " + PREFIX);
+    }
+    CHECK_ESC(app);
+    const OblastStatus s = tallyRoute ? logTally->statusOf(PREFIX) : walk->statusOf(PREFIX);
+    addToTally(tally, s);
+    if (seen) seen->push_back(s);
+    ws.select(kAreaOblast);
+    if (report) {
+      Grid grid(*report);
+      if (headingDue) grid.header();
+      headingDue = false;
+      grid.oblast(s);
+    }
+    ws.skip();
+  };
+  if (report) {
+    while (!ws.eof()) {
+      bool headingDue = true;
+      while (!ws.eof() && report->row() < report->pageLength()) handleOblast(headingDue);
+      report->line("");
+      app.forms.clear();
+      report->eject();
+    }
+  } else {
+    bool headingDue = false;
+    while (!ws.eof()) handleOblast(headingDue);
+  }
+  walk.reset();
+  specialOrder.reset();
+  ws.select(kAreaOblast);
+}
+
+void OBLSTAT(App& app) {
+  forms::InProcedure in(app.forms, "OBLSTAT");
+  OblastTally t;
+  pleaseWait(app, "TALVO is analyzing your Russian oblast statistics.");
+  try {
+    AwardRecovery keep(app, {kAreaQso, kAreaOblast});
+    app.ws.select(kAreaQso);
+    app.ws.setFilter(kOblastCountingRule);
+    app.ws.goTop();
+    CHKOBLAST(app, t, nullptr, false);
+  } catch (const Abandon&) {
+    return;
+  }
+  forms::Forms& f = app.forms;
+  f.clear();
+  f.say(1, 0, CENTER(app.USERCALL + " Russian Oblast Statistics"));
+  f.say(5, 0, oblastCountLine(t.WKDTOT, t.CFMTOT, "oblasts confirmed overall."));
+  f.say(6, 0, oblastCountLine(t.WKDTOTF, t.CFMTOTF, "oblasts confirmed Phone."));
+  f.say(7, 0, oblastCountLine(t.WKDTOTCW, t.CFMTOTCW, "oblasts confirmed CW."));
+  f.say(8, 0, oblastCountLine(t.WKDTOTRY, t.CFMTOTRY, "oblasts confirmed RTTY."));
+  for (int b = 0; b < kOblastBands; ++b) {
+    const auto i = static_cast<std::size_t>(b);
+    f.say(10 + b, 0, oblastCountLine(t.WKDTOTB[i], t.CFMTOTB[i], oblastBandClosing(b)));
+  }
+  pressAnyKey(app, "");
+  app.ws.select(kAreaOblast);
+}
+
+}  // namespace talvo

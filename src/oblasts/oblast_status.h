@@ -1,0 +1,88 @@
+// The station's standing for the Russian oblast award (R-O), never stored: CHKOBLAST
+// recomputes it from the log for every oblast of OBLAST (within its filter) -- worked and
+// confirmed overall, Phone, CW and RTTY, a mark per band from 160 to 10 m -- adds it to
+// counters the caller owns, optionally prints the reference grid and optionally tags the
+// contacts whose card is still needed. OBLSTAT is the statistics screen over it.
+//
+// Two routes give the same answer. The merged walk goes over OBLAST and QSO together in
+// oblast order, band by band, and is the one that can tag. Without tagging, under one of the
+// two contact rules the oblast screens set (kOblastCountingRule, kOblastSubmitRule), the
+// tally route reads the QSO table once in file order, sums each oblast's contacts and then
+// goes over OBLAST: the same status without the ordered walk's cost and without an oblast
+// index to build (a test compares the two on random logs).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace talvo {
+
+class App;
+class ReportPage;
+
+// The nine bands of the oblast award, 160 to 10 m: the first nine of kAwardBands.
+inline constexpr int kOblastBands = 9;
+inline constexpr int kOblast160 = 0;
+inline constexpr int kOblast80 = 1;
+inline constexpr int kOblast40 = 2;
+
+// The contacts the statistics screen and the reference report count: Soviet stations (and
+// CE9 stations credited to an oblast) since the award's start.
+inline constexpr const char* kOblastCountingRule =
+    "(((LEFT(Precall,1)=\"U\") .OR.((LEFT(Precall,3)=\"CE9\"))) .AND.((LEFT(Special,1)=\"U\") "
+    ".OR.(LEFT(Special,2)=\"4K\")) .AND.(Date>=stdatobl))";
+// The contacts a submission may claim: confirmed, Soviet stations, since the award's start.
+inline constexpr const char* kOblastSubmitRule = "((LEFT(Precall,1)=\"U\") .AND.(Date>=stdatobl) .AND.Confirm)";
+
+// The counters of one or more passes. Band counters are indexed 0 = 160 m ... 8 = 10 m
+// (WKDTOTB[0] is WKDTOT160, CFMTOTB[2] is CFMTOT40).
+struct OblastTally {
+  long WKDTOT = 0, CFMTOT = 0;
+  long WKDTOTF = 0, CFMTOTF = 0;
+  long WKDTOTCW = 0, CFMTOTCW = 0;
+  long WKDTOTRY = 0, CFMTOTRY = 0;
+  std::array<long, kOblastBands> WKDTOTB{}, CFMTOTB{};
+  // Zeroed and filled by every pass from the OBLAST records it sees.
+  long O_TOTAL = 0, SUBMITOT = 0, SUBMITOT40 = 0, SUBMITOT80 = 0;
+
+  long CFMTOT40() const { return CFMTOTB[kOblast40]; }
+  long CFMTOT80() const { return CFMTOTB[kOblast80]; }
+  friend bool operator==(const OblastTally&, const OblastTally&) = default;
+};
+
+// One oblast's status, rebuilt from nothing for each oblast.
+struct OblastStatus {
+  bool WKD = false, CFM = false, WKDF = false, CFMF = false, WKDCW = false, CFMCW = false, WKDRY = false,
+       CFMRY = false;
+  // Band marks 160 ... 10 m: blank not worked, "/" worked, "X" confirmed.
+  std::array<char, kOblastBands> marks{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  // FTXT, CWTXT, RYTXT: blank, lower case worked, upper case confirmed.
+  std::string modeText() const;
+  friend bool operator==(const OblastStatus&, const OblastStatus&) = default;
+};
+
+enum class OblastRoute { Best, Walk };
+
+// With `report` the grid is printed on it, paged at LINES_LONG, each page ending with a form
+// feed; with TAGNEED the needed contacts get Tagflag. Preconditions as the callers set them:
+// OBLAST with the filter to count; QSO with its filter (and, with TAGNEED, ordered by
+// Special, band code and confirmed first). Without TAGNEED the pass chooses its own walk
+// order; the caller's recovery guard puts QSO's order back. Leaves OBLAST selected and at
+// its end. `seen`, when given, receives each oblast's status in the order handled.
+void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool TAGNEED,
+               OblastRoute route = OblastRoute::Best, std::vector<OblastStatus>* seen = nullptr);
+
+// "D   Display Oblast Statistics".
+void OBLSTAT(App& app);
+
+// A count right-aligned in `width` places; a wider one is printed whole, never as asterisks.
+std::string oblastCount(long n, int width = 3);
+
+// One count line of the statistics screen and the reference summary: 9 blanks, the worked
+// count, "oblasts worked,   ", the confirmed count and the closing text.
+std::string oblastCountLine(long worked, long confirmed, const std::string& closing);
+// The closing text of a band's count line: "oblasts confirmed on  80 Meters.".
+std::string oblastBandClosing(int band);
+
+}  // namespace talvo
