@@ -15,6 +15,7 @@ AwardRecovery::AwardRecovery(App& app, std::initializer_list<int> areas)
       uncaught_(std::uncaught_exceptions()) {
   store::Workspace& ws = app_.ws;
   for (int area : areas) {
+    if (area <= 0) continue;  // no such area (an award without a table of its own)
     ws.select(area);
     if (ws.isOpen()) kept_.push_back({area, ws.filter(), ws.order(), ws.hasRelation()});
   }

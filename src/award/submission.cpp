@@ -36,7 +36,7 @@ SubmissionRun::SubmissionRun(App& app, std::string_view relationKey, std::string
     : app_(app),
       relationKey_(relationKey),
       relatedAlias_(relatedAlias),
-      relatedArea_(app.ws.areaOf(relatedAlias)),
+      relatedArea_(relatedAlias.empty() ? 0 : app.ws.areaOf(relatedAlias)),
       keep_(app, {kAreaQso, relatedArea_}),
       scratch_(app) {
   relate();
@@ -44,10 +44,12 @@ SubmissionRun::SubmissionRun(App& app, std::string_view relationKey, std::string
 
 void SubmissionRun::relate() {
   app_.ws.select(kAreaQso);
+  if (relatedAlias_.empty()) return;
   app_.ws.setRelation(relationKey_, relatedAlias_);
 }
 
 bool SubmissionRun::relatedFound() const {
+  if (relatedArea_ == 0) return true;
   store::Workspace& ws = app_.ws;
   const int selected = ws.selected();
   ws.select(relatedArea_);
@@ -72,6 +74,8 @@ std::size_t SubmissionRun::chooseCards(std::string_view uniqueKey, std::string_v
   ws.goTop();
   return chosen;
 }
+
+void SubmissionRun::buildScratch(std::string_view key) { scratch_.build(key, true); }
 
 void SubmissionRun::listing(const std::function<void(ReportPage&)>& print) {
   if (!runReport(app_, print)) throw Abandon();

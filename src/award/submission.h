@@ -43,13 +43,18 @@ using SettingChanges = std::vector<std::pair<std::string, store::Value>>;
 class SubmissionRun {
  public:
   // Relates QSO to the award's table (`relatedAlias`, in its controlling order) through
-  // `relationKey`.
+  // `relationKey`. An award without a table of its own (the zones) passes two empty texts:
+  // QSO alone is guarded and every contact counts as found.
   SubmissionRun(App& app, std::string_view relationKey, std::string_view relatedAlias);
 
   // The cards of one category: the contacts left by `filter` in the unique ordering on
   // `uniqueKey` whose related record exists get `flagField` set (an empty name: counted
   // only, no contact written). Returns how many.
   std::size_t chooseCards(std::string_view uniqueKey, std::string_view filter, std::string_view flagField);
+
+  // The listing order of an application: a unique ordering on `key` in the scratch index
+  // (one contact per key, the first in the table), QSO at its top.
+  void buildScratch(std::string_view key);
 
   // True when the related table found a record for the contact QSO stands on.
   bool relatedFound() const;

@@ -7,6 +7,7 @@
 #include "oblasts/oblast_menu.h"
 #include "quickcheck/quickcheck.h"
 #include "shell/helpers.h"
+#include "zones/zone_menu.h"
 
 namespace talvo {
 namespace {
@@ -47,7 +48,7 @@ void runChoice(App& app, int choice) {
     case 2: QSOMENU(app); break;
     case 3: notAvailable(app, "QSL Functions"); break;
     case 4: notAvailable(app, "DXCC Functions"); break;
-    case 5: notAvailable(app, "Zone Functions"); break;
+    case 5: ZONEMENU(app); break;
     case 6: OBLMENU(app); break;
     case 7: notAvailable(app, "Utilities"); break;
     default: WARNING(app, "Invalid choice!", 2); break;
