@@ -4,12 +4,19 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "install/launcher.h"
 
 namespace talvo {
 
 class App;
+
+// A file of the station on `drive`, whose folder the station lock holds (the settings file:
+// it need not exist yet).
+inline std::string stationLockFile(const std::string& drive, const std::string& suffix) {
+  return drive + suffix + ".MEM";
+}
 
 // Exit status of an installation that ended on its failure screen.
 inline constexpr int kInstallFailedStatus = 2;

@@ -82,6 +82,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, std:
   std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), readOnly));
   table->env_ = env;
   table->readHeader();
+  table->known_ = table->fingerprint();
   return table;
 }
 
@@ -257,6 +258,7 @@ void DbfTable::mapFile() const {
 
 const char* DbfTable::record(std::uint32_t recno) const {
   if (recno < 1 || recno > count_) return blank_.data();
+  if (!held_.empty() && recno == count_) return held_.data();
   std::uint64_t offset = recordOffset(recno);
   if (!mapFailed_ && offset + recordLength_ > mapLength_) mapFile();
   if (map_ && offset + recordLength_ <= mapLength_) return map_ + offset;
@@ -266,17 +268,41 @@ const char* DbfTable::record(std::uint32_t recno) const {
   return readBuffer_.data();
 }
 
-double DbfTable::number(const char* record, int field) const {
-  std::string_view t = trim(text(record, field));
+namespace {
+
+// The number an N field's text holds; nullopt when it holds something else. Blanks, a lone
+// sign or point are zero, as dBASE reads them.
+std::optional<double> parseNumber(std::string_view t) {
+  t = trim(t);
   if (t.empty()) return 0.0;
   if (t.front() == '+') t.remove_prefix(1);
   double v = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   if (ec != std::errc() || end != t.data() + t.size()) {
     if (t == "-" || t == ".") return 0.0;
-    damaged("field " + fields_[field].name + " holds \"" + std::string(t) + "\", not a number");
+    return std::nullopt;
   }
+  if (!std::isfinite(v)) return std::nullopt;
   return v;
+}
+
+bool readableLogical(char c) { return std::strchr("TtYyFfNn ?", c) != nullptr && c != 0; }
+
+}  // namespace
+
+double DbfTable::number(const char* record, int field) const {
+  return parseNumber(text(record, field)).value_or(0.0);
+}
+
+bool DbfTable::unreadable(const char* record, int field) const {
+  const std::string_view t = text(record, field);
+  switch (fields_[field].type) {
+    case FieldType::Character: return false;
+    case FieldType::Numeric: return !parseNumber(t);
+    case FieldType::Date: return t != "00000000" && !Date::fromDtos(t);
+    case FieldType::Logical: return !readableLogical(t[0]);
+  }
+  return false;
 }
 
 Value DbfTable::value(const char* record, int field) const {
@@ -288,19 +314,15 @@ Value DbfTable::value(const char* record, int field) const {
     case FieldType::Numeric:
       return Value(number(record, field));
     case FieldType::Date: {
-      if (t == "00000000") return Value(Date());
       auto d = Date::fromDtos(t);
-      if (!d) damaged("field " + f.name + " holds \"" + std::string(t) + "\", not a date");
-      return Value(*d);
+      return Value(d ? *d : Date());
     }
     case FieldType::Logical:
       switch (t[0]) {
         case 'T': case 't': case 'Y': case 'y':
           return Value(true);
-        case 'F': case 'f': case 'N': case 'n': case ' ': case '?':
-          return Value(false);
         default:
-          damaged("field " + f.name + " holds \"" + std::string(t) + "\", not a logical value");
+          return Value(false);
       }
   }
   return Value();
@@ -361,17 +383,29 @@ std::uint32_t DbfTable::appendBlank() {
   return appendRecord(raw);
 }
 
+namespace {
+
+// A record as it goes into the table: recordLength bytes, its deletion flag ' ' or '*'.
+std::string recordBytes(std::string_view raw, int recordLength) {
+  std::string buffer(raw.substr(0, static_cast<std::size_t>(recordLength)));
+  buffer.resize(static_cast<std::size_t>(recordLength), ' ');
+  if (buffer[0] != '*') buffer[0] = ' ';
+  return buffer;
+}
+
+}  // namespace
+
 std::uint32_t DbfTable::appendRecord(std::string_view raw) {
   guardWritable();
-  std::string buffer(raw.substr(0, static_cast<std::size_t>(recordLength_)));
-  buffer.resize(static_cast<std::size_t>(recordLength_), ' ');
-  if (buffer[0] != '*') buffer[0] = ' ';
+  commit();
+  std::string buffer = recordBytes(raw, recordLength_);
   buffer.push_back(kEndOfFile);
   try {
     // The record first, the count after: a crash in between never loses a counted record.
     file_.writeAt(recordOffset(count_ + 1), buffer.data(), buffer.size());
     ++count_;
     stampHeader(true);
+    known_ = fingerprint();
   } catch (const WriteFault&) {
     broken_ = true;
     throw;
@@ -379,8 +413,37 @@ std::uint32_t DbfTable::appendRecord(std::string_view raw) {
   return count_;
 }
 
+std::uint32_t DbfTable::holdAppend(std::string_view raw) {
+  guardWritable();
+  commit();
+  held_ = recordBytes(raw, recordLength_);
+  return ++count_;
+}
+
+void DbfTable::commit() {
+  if (held_.empty()) return;
+  std::string buffer = std::move(held_);
+  held_.clear();
+  buffer.push_back(kEndOfFile);
+  try {
+    file_.writeAt(recordOffset(count_), buffer.data(), buffer.size());
+    stampHeader(true);
+    known_ = fingerprint();
+  } catch (const WriteFault&) {
+    broken_ = true;
+    throw;
+  }
+}
+
+void DbfTable::dropHeld() {
+  if (held_.empty()) return;
+  held_.clear();
+  --count_;
+}
+
 void DbfTable::appendRecords(std::string_view raw, std::uint32_t n) {
   guardWritable();
+  commit();
   if (n == 0) return;
   std::string buffer(raw.substr(0, static_cast<std::size_t>(n) * recordLength_));
   buffer.push_back(kEndOfFile);
@@ -388,6 +451,39 @@ void DbfTable::appendRecords(std::string_view raw, std::uint32_t n) {
     file_.writeAt(recordOffset(count_ + 1), buffer.data(), buffer.size());
     count_ += n;
     stampHeader(true);
+    known_ = fingerprint();
+  } catch (const WriteFault&) {
+    broken_ = true;
+    throw;
+  }
+}
+
+std::string DbfTable::withFields(std::uint32_t recno, const std::vector<std::pair<int, std::string>>& fields) const {
+  if (recno < 1 || recno > count_) throw DatabaseFault(file_.dosName(), "no record " + std::to_string(recno));
+  std::string raw(record(recno), static_cast<std::size_t>(recordLength_));
+  for (const auto& [field, bytes] : fields) {
+    const FieldDef& f = fields_[field];
+    std::string data(std::string_view(bytes).substr(0, static_cast<std::size_t>(f.width)));
+    data.resize(static_cast<std::size_t>(f.width), ' ');
+    raw.replace(static_cast<std::size_t>(f.offset), data.size(), data);
+  }
+  return raw;
+}
+
+void DbfTable::writeFields(std::uint32_t recno, const std::vector<std::pair<int, std::string>>& fields) {
+  guardWritable();
+  std::string raw = withFields(recno, fields);
+  if (!held_.empty() && recno == count_) {
+    held_ = std::move(raw);
+    commit();
+    return;
+  }
+  commit();
+  try {
+    // Everything after the deletion flag in one write.
+    file_.writeAt(recordOffset(recno) + 1, raw.data() + 1, raw.size() - 1);
+    if (!dateStamped_) stampHeader(false);
+    known_ = fingerprint();
   } catch (const WriteFault&) {
     broken_ = true;
     throw;
@@ -395,18 +491,7 @@ void DbfTable::appendRecords(std::string_view raw, std::uint32_t n) {
 }
 
 void DbfTable::writeFieldRaw(std::uint32_t recno, int field, std::string_view bytes) {
-  guardWritable();
-  if (recno < 1 || recno > count_) throw DatabaseFault(file_.dosName(), "no record " + std::to_string(recno));
-  const FieldDef& f = fields_[field];
-  std::string data(bytes.substr(0, static_cast<std::size_t>(f.width)));
-  data.resize(static_cast<std::size_t>(f.width), ' ');
-  try {
-    file_.writeAt(recordOffset(recno) + f.offset, data.data(), data.size());
-    if (!dateStamped_) stampHeader(false);
-  } catch (const WriteFault&) {
-    broken_ = true;
-    throw;
-  }
+  writeFields(recno, {{field, std::string(bytes)}});
 }
 
 void DbfTable::writeField(std::uint32_t recno, int field, const Value& value) {
@@ -416,10 +501,17 @@ void DbfTable::writeField(std::uint32_t recno, int field, const Value& value) {
 void DbfTable::setDeleted(std::uint32_t recno, bool deleted) {
   guardWritable();
   if (recno < 1 || recno > count_) throw DatabaseFault(file_.dosName(), "no record " + std::to_string(recno));
+  if (!held_.empty() && recno == count_) {
+    held_[0] = deleted ? '*' : ' ';
+    commit();
+    return;
+  }
+  commit();
   char flag = deleted ? '*' : ' ';
   try {
     file_.writeAt(recordOffset(recno), &flag, 1);
     if (!dateStamped_) stampHeader(false);
+    known_ = fingerprint();
   } catch (const WriteFault&) {
     broken_ = true;
     throw;

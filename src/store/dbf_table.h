@@ -8,6 +8,9 @@
 // not possible); writing goes through File, so every write can be fault-injected. An append
 // writes the record (and the end-of-file byte) before the record count in the header: a crash
 // between the two leaves a complete record beyond the count, which the next open takes in.
+// A new record that is to be filled in at once (APPEND BLANK, then REPLACE) is held in memory
+// until its fields are in, and then written whole in one write: a crash never leaves a blank
+// or half-filled record behind.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/file_io.h"
@@ -103,21 +107,41 @@ class DbfTable {
     const FieldDef& f = fields_[field];
     return std::string_view(record + f.offset, static_cast<std::size_t>(f.width));
   }
+  // A value that cannot be read (letters in a number or date field, a logical field holding
+  // neither true nor false, as another dBASE program may leave them) reads as the field's
+  // empty value: the record stays as it is on disk and can be corrected in the editor.
   Value value(const char* record, int field) const;
   double number(const char* record, int field) const;  // an N field without building a Value
+  // Does the field hold a value that cannot be read?
+  bool unreadable(const char* record, int field) const;
   // The bytes a value takes in a field; throws ExpressionFault for a value of another type
   // or a number too wide for the field.
   std::string encode(int field, const Value& value) const;
 
   std::uint32_t appendBlank();
   std::uint32_t appendRecord(std::string_view raw);  // raw: recordLength() bytes
+  // Appends a record held in memory: counted and readable at once, on disk only after
+  // commit() (or the next write to the table, which commits it first).
+  std::uint32_t holdAppend(std::string_view raw);
+  bool holding() const { return !held_.empty(); }
+  void commit();
+  // Forgets a held record that was never committed (its filling-in failed).
+  void dropHeld();
   // Many records at once (n records back to back), the count written once after them.
   void appendRecords(std::string_view raw, std::uint32_t n);
   void writeField(std::uint32_t recno, int field, const Value& value);
   void writeFieldRaw(std::uint32_t recno, int field, std::string_view bytes);
+  // Several fields of one record (field, encoded bytes): the record is written once. A held
+  // record takes them and is committed.
+  void writeFields(std::uint32_t recno, const std::vector<std::pair<int, std::string>>& fields);
+  // The record with these field bytes put in, as writeFields() would leave it.
+  std::string withFields(std::uint32_t recno, const std::vector<std::pair<int, std::string>>& fields) const;
   void setDeleted(std::uint32_t recno, bool deleted);
 
   Fingerprint fingerprint() const;
+  // The table's state as this object last left it (at open, or after its own last write): a
+  // fingerprint() that differs means another program or another open of the file wrote it.
+  const Fingerprint& knownState() const { return known_; }
 
  private:
   DbfTable(File file, bool readOnly);
@@ -147,6 +171,8 @@ class DbfTable {
   mutable std::size_t mapLength_ = 0;
   mutable bool mapFailed_ = false;
   mutable std::string readBuffer_;
+  std::string held_;  // the held new record (record number count_), empty when none
+  Fingerprint known_;
 };
 
 }  // namespace talvo::store

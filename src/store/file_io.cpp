@@ -1,11 +1,15 @@
 #include "store/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "store/faults.h"
 
@@ -13,6 +17,7 @@ namespace talvo::store {
 
 std::size_t FaultInjector::admit(std::size_t size) {
   ++writes_;
+  if (killAt_ >= 0 && writes_ >= killAt_) ::kill(::getpid(), SIGKILL);
   if (tripped_) return 0;
   if (failAt_ >= 0 && writes_ >= failAt_) {
     tripped_ = true;
@@ -116,11 +121,66 @@ void File::sync() {
   if (fd_ >= 0) ::fsync(fd_);
 }
 
+namespace {
+
+// fsync of a file or a folder by name. A failure means what was written may not be on the
+// disk: reported as a failed write.
+void syncPath(const std::filesystem::path& path, const std::string& dosName, FileEnv env, bool folder) {
+  int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) {
+    if (folder) return;  // a folder that cannot be opened for reading cannot be synced either
+    throw WriteFault(dosName, errno, "cannot write");
+  }
+  int rc = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  // Folders on some file systems refuse fsync; that is no failure of ours.
+  if (rc != 0 && !(folder && (error == EINVAL || error == EBADF || error == ENOTSUP)))
+    throw WriteFault(dosName, error, "cannot write");
+  if (env.faults) env.faults->noteSync();
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+}  // namespace
+
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to,
                 const std::string& dosName, FileEnv env) {
   if (env.faults && env.faults->admit(0) == 0 && env.faults->tripped())
     throw WriteFault(dosName, EIO, "cannot rename");
+  syncPath(from, dosName, env, false);
+  syncPath(folderOf(from), dosName, env, true);
   if (::rename(from.c_str(), to.c_str()) != 0) throw OpenFault(dosName, errno, "cannot rename");
+  syncPath(folderOf(to), dosName, env, true);
+}
+
+FileLock lockFile(const std::filesystem::path& folder, const std::string& dosName, int waitMillis, int* fd) {
+  (void)dosName;
+  *fd = -1;
+  int f = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (f < 0) return FileLock::NotPossible;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMillis);
+  for (;;) {
+    if (::flock(f, LOCK_EX | LOCK_NB) == 0) {
+      *fd = f;
+      return FileLock::Taken;
+    }
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= until) {
+      ::close(f);
+      if (error == EWOULDBLOCK) return FileLock::InUse;
+      return FileLock::NotPossible;  // a file system without locks
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void unlockFile(int fd) {
+  if (fd >= 0) ::close(fd);  // closing the only descriptor of the open file releases its lock
 }
 
 std::filesystem::path siblingTempPath(const std::filesystem::path& path) {

@@ -23,10 +23,16 @@ class FaultInjector {
   // Writes go through until `bytes` more bytes have been written; the write crossing that
   // limit writes only the bytes up to it and then fails.
   void stopAfterBytes(std::uint64_t bytes) { byteLimit_ = bytesWritten_ + bytes; hasByteLimit_ = true; }
-  void reset() { failAt_ = -1; hasByteLimit_ = false; tripped_ = false; }
+  // The process is killed (SIGKILL, as by a power cut of the program alone) just before its
+  // nth write from now: what a crash at that moment leaves on disk.
+  void killAtWrite(long n) { killAt_ = writes_ + n; }
+  void reset() { failAt_ = -1; killAt_ = -1; hasByteLimit_ = false; tripped_ = false; }
 
   bool tripped() const { return tripped_; }
   long writes() const { return writes_; }
+  // Files and folders flushed to the disk (fsync) so far.
+  long syncs() const { return syncs_; }
+  void noteSync() { ++syncs_; }
 
   // How many of `size` bytes the write may put on disk; sets tripped() when it is cut short.
   std::size_t admit(std::size_t size);
@@ -34,6 +40,8 @@ class FaultInjector {
  private:
   long writes_ = 0;
   long failAt_ = -1;
+  long killAt_ = -1;
+  long syncs_ = 0;
   std::uint64_t bytesWritten_ = 0;
   std::uint64_t byteLimit_ = 0;
   bool hasByteLimit_ = false;
@@ -83,8 +91,19 @@ class File {
 };
 
 // Renames through the injector (a rename counts as one write) and reports failures as OpenFault.
+// A rename replaces a file whole (a packed table, a new index, the settings): the new file is
+// flushed to the disk before the rename and the folder after it, so a power cut leaves the
+// old file or the new one complete, never an empty one.
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to,
                 const std::string& dosName, FileEnv env);
+
+// An advisory lock (flock) on a folder: on Taken *fd holds the open folder, to be given to
+// unlockFile(); InUse when another open of the folder holds the lock for longer than
+// waitMillis; NotPossible when the folder cannot be opened or its file system has no locks.
+// Locking the folder itself creates no file in it.
+enum class FileLock { Taken, InUse, NotPossible };
+FileLock lockFile(const std::filesystem::path& folder, const std::string& dosName, int waitMillis, int* fd);
+void unlockFile(int fd);
 
 // A temporary name beside `path` (same folder, so a rename over `path` is atomic).
 std::filesystem::path siblingTempPath(const std::filesystem::path& path);

@@ -152,6 +152,7 @@ bool IndexFile::readHeaderAndVerify(const DbfTable::Fingerprint& table, std::str
   }
   if (leafEntries != entryCount_) return reject("entry count does not match");
   clean_ = true;
+  stamp_ = stamp;
   return true;
 }
 
@@ -177,6 +178,7 @@ void IndexFile::writeHeader(bool clean, const DbfTable::Fingerprint& table) {
   putLe<std::uint32_t>(h + kHeaderChecksumAt, checksum(h, kHeaderChecksumAt));
   file_.writeAt(0, h, kPageSize);
   clean_ = clean;
+  stamp_ = table;
 }
 
 // ---- building a whole index ----
@@ -447,8 +449,18 @@ void IndexFile::beginChange() {
   ++generation_;
 }
 
+void IndexFile::prepareChange() {
+  if (clean_) writeHeader(false, DbfTable::Fingerprint{});
+}
+
+void IndexFile::invalidate() {
+  invalidated_ = true;
+  if (clean_) writeHeader(false, DbfTable::Fingerprint{});
+}
+
 void IndexFile::flush(const DbfTable::Fingerprint& table) {
-  if (clean_) return;
+  if (invalidated_) return;
+  if (clean_ && stamp_ == table) return;
   std::vector<std::uint32_t> dirty;
   for (auto& [number, frame] : cache_)
     if (frame.dirty) dirty.push_back(number);

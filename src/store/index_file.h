@@ -117,7 +117,16 @@ class IndexFile {
   // Does any entry have this key (unique indexes)? Returns its record number.
   std::optional<std::uint32_t> findKey(std::string_view key);
 
-  // Writes every changed page and marks the file clean for the table in state `table`.
+  // Marks the file not clean before a change of the table that this index must follow is
+  // written: a crash between the two then leaves an index the next open rebuilds.
+  void prepareChange();
+  // The index missed a change of its table (a change failed half-way): it is marked not
+  // clean and never marked clean again, so the next open rebuilds it.
+  void invalidate();
+  bool invalidated() const { return invalidated_; }
+  // Writes every changed page and marks the file clean for the table in state `table`. A
+  // table changed only where this index does not look (a comment edited, a record marked
+  // deleted) gets its new state stamped too, so a clean close leaves the index trusted.
   void flush(const DbfTable::Fingerprint& table);
   void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
 
@@ -162,6 +171,8 @@ class IndexFile {
   std::uint64_t entryCount_ = 0;
   std::uint64_t generation_ = 1;
   bool clean_ = true;
+  bool invalidated_ = false;
+  DbfTable::Fingerprint stamp_;  // the table state the header last vouched for
   int leafCapacity_ = 0;
   int innerCapacity_ = 0;
   std::size_t cacheLimit_ = 1024;

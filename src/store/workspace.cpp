@@ -124,12 +124,21 @@ Workspace::Workspace(platform::Drives& drives, FaultInjector* faults)
 
 Workspace::~Workspace() {
   for (int i = 1; i <= kAreas; ++i) {
+    // A new record whose filling-in never came (the program is ending on a fault) is not
+    // written: a blank record would only become a blank contact.
+    // Its keys are in the indexes already, so they are left to be rebuilt.
     try {
+      if (Area& a = areas_[static_cast<std::size_t>(i)]; a.table && a.table->holding()) {
+        a.table->dropHeld();
+        for (OpenIndex& index : a.indexes)
+          if (index.file) index.file->invalidate();
+      }
       closeAreaAt(i);
     } catch (...) {
       // An index that cannot be written back stays marked not clean and is rebuilt next time.
     }
   }
+  unlockStation();
 }
 
 void Workspace::setToday(std::function<Date()> today) {
@@ -204,8 +213,15 @@ void Workspace::use(std::string_view dosName, std::string_view alias) {
 
 void Workspace::flushArea(Area& a) {
   if (!a.table) return;
-  for (OpenIndex& index : a.indexes)
-    if (index.file) index.file->flush(a.table->fingerprint());
+  a.table->commit();
+  const DbfTable::Fingerprint now = a.table->fingerprint();
+  // Written behind this workspace's back: its indexes cannot vouch for the table any more.
+  const bool changedElsewhere = !(now == a.table->knownState());
+  for (OpenIndex& index : a.indexes) {
+    if (!index.file) continue;
+    if (changedElsewhere) index.file->invalidate();
+    index.file->flush(now);
+  }
 }
 
 void Workspace::closeAreaAt(int number) {
@@ -300,6 +316,13 @@ Workspace::OpenIndex Workspace::openOrRebuild(Area& a, const std::filesystem::pa
   std::string why;
   std::optional<IndexFile::Definition> header;
   auto file = IndexFile::open(path, dosName, env(), a.table->fingerprint(), &why, &header);
+  // An index of another key saved under this name (a copy of the date index as the call
+  // index) is sound in itself but answers every seek wrongly: it is rebuilt on the key the
+  // caller expects.
+  if (file && !fallbackKey.empty() && trim(file->definition().expression) != trim(fallbackKey)) {
+    file.reset();
+    header.reset();
+  }
   if (file) {
     file->setCacheLimit(indexCacheLimit_);
     Expression key = compile(file->definition().expression);
@@ -690,9 +713,8 @@ Value Workspace::evaluate(std::string_view text) const {
 
 // ---- changes ----
 
-std::vector<std::string> Workspace::currentKeys(Area& a) {
+std::vector<std::string> Workspace::keysOf(Area& a, const RecordRef& ref) {
   std::vector<std::string> keys;
-  RecordRef ref = currentRef(a);
   for (OpenIndex& index : a.indexes) keys.push_back(keyOf(a, index, ref));
   return keys;
 }
@@ -726,27 +748,52 @@ void Workspace::indexErase(Area& a, OpenIndex& index, const std::string& key, st
   }
 }
 
-void Workspace::updateKeys(Area& a, std::uint32_t recno, const std::vector<std::string>& before) {
-  RecordRef ref = currentRef(a);
-  for (std::size_t i = 0; i < a.indexes.size(); ++i) {
-    OpenIndex& index = a.indexes[i];
-    std::string after = keyOf(a, index, ref);
-    if (after == before[i]) continue;
-    indexErase(a, index, before[i], recno);
-    indexInsert(a, index, after, recno);
-    ref = currentRef(a);
+void Workspace::followChange(Area& a, const std::function<void()>& change) {
+  try {
+    change();
+  } catch (...) {
+    for (OpenIndex& index : a.indexes) {
+      try {
+        if (index.file) index.file->invalidate();
+      } catch (...) {
+        // Its header cannot be written either: it was marked not clean before the change.
+      }
+    }
+    throw;
+  }
+  tableWritten(a);
+}
+
+void Workspace::tableWritten(Area& a) {
+  for (Area& other : areas_) {
+    if (&other == &a || !other.table || other.table->path().native() != a.table->path().native()) continue;
+    for (OpenIndex& index : other.indexes)
+      if (index.file) index.file->invalidate();
   }
 }
 
+// The keys the record will have are worked out before anything is written, so the indexes
+// whose key changes are marked not clean first, and the record is then written once.
 void Workspace::writeValues(Area& a, const std::vector<std::pair<int, Value>>& values) {
   if (a.eof) throw StoreFault("no current record in " + a.alias + " to replace");
   changed(a);
   // Encode everything first: a type mismatch changes nothing.
   std::vector<std::pair<int, std::string>> bytes;
   for (const auto& [i, v] : values) bytes.emplace_back(i, a.table->encode(i, v));
-  std::vector<std::string> before = currentKeys(a);
-  for (const auto& [i, b] : bytes) a.table->writeFieldRaw(a.recno, i, b);
-  updateKeys(a, a.recno, before);
+  const std::uint32_t recno = a.recno;
+  const std::vector<std::string> before = keysOf(a, currentRef(a));
+  const std::string record = a.table->withFields(recno, bytes);
+  const std::vector<std::string> after = keysOf(a, RecordRef{a.table.get(), record.data(), recno});
+  followChange(a, [&] {
+    for (std::size_t i = 0; i < a.indexes.size(); ++i)
+      if (after[i] != before[i]) a.indexes[i].file->prepareChange();
+    a.table->writeFields(recno, bytes);
+    for (std::size_t i = 0; i < a.indexes.size(); ++i) {
+      if (after[i] == before[i]) continue;
+      indexErase(a, a.indexes[i], before[i], recno);
+      indexInsert(a, a.indexes[i], after[i], recno);
+    }
+  });
   syncRelation(a);
 }
 
@@ -768,16 +815,20 @@ void Workspace::replace(const std::vector<std::pair<std::string, Value>>& fields
   writeValues(a, values);
 }
 
-void Workspace::appendRaw(Area& a, std::string_view raw) {
+void Workspace::appendRaw(Area& a, std::string_view raw, bool held) {
   changed(a);
-  std::uint32_t r = a.table->appendRecord(raw);
-  RecordRef ref{a.table.get(), a.table->record(r), r};
-  for (OpenIndex& index : a.indexes) indexInsert(a, index, keyOf(a, index, ref), r);
+  followChange(a, [&] {
+    for (OpenIndex& index : a.indexes) index.file->prepareChange();
+    std::uint32_t r = held ? a.table->holdAppend(raw) : a.table->appendRecord(raw);
+    RecordRef ref{a.table.get(), a.table->record(r), r};
+    for (OpenIndex& index : a.indexes) indexInsert(a, index, keyOf(a, index, ref), r);
+  });
 }
 
+// The new record is held in memory until the REPLACE that fills it in writes it whole.
 void Workspace::appendBlank() {
   Area& a = openArea();
-  appendRaw(a, blankRecordOf(*a.table));
+  appendRaw(a, blankRecordOf(*a.table), /*held=*/true);
   a.found = false;
   placeAt(a, a.table->recordCount());
 }
@@ -787,6 +838,7 @@ void Workspace::deleteRecord() {
   if (a.eof) throw StoreFault("no current record in " + a.alias + " to delete");
   changed(a);
   a.table->setDeleted(a.recno, true);
+  tableWritten(a);
 }
 
 void Workspace::recall() {
@@ -794,6 +846,7 @@ void Workspace::recall() {
   if (a.eof) throw StoreFault("no current record in " + a.alias + " to recall");
   changed(a);
   a.table->setDeleted(a.recno, false);
+  tableWritten(a);
 }
 
 // Pack and zap write a whole new table beside the old one and rename it over it: a crash
@@ -932,6 +985,7 @@ std::size_t Workspace::markAll(std::string_view condition, bool deleted) {
   std::vector<std::uint32_t> records = visibleRecords(a, compile(condition));
   changed(a);
   for (std::uint32_t r : records) a.table->setDeleted(r, deleted);
+  if (!records.empty()) tableWritten(a);
   placeAtEnd(a);
   return records.size();
 }
@@ -1121,6 +1175,44 @@ void Workspace::copyFile(std::string_view from, std::string_view to) {
 }
 
 std::uint64_t Workspace::freeBytes(int drive) const { return drives_.freeBytes(drive); }
+
+// ---- the station lock ----
+
+Workspace::LockResult Workspace::lockStation(std::string_view dosName, int waitMillis) {
+  unlockStation();
+  std::filesystem::path folder = hostPath(dosName).parent_path();
+  if (folder.empty()) folder = ".";
+  switch (lockFile(folder, std::string(dosName), waitMillis, &lockFd_)) {
+    case FileLock::Taken: return LockResult::Taken;
+    case FileLock::InUse: return LockResult::InUse;
+    case FileLock::NotPossible: break;
+  }
+  return LockResult::NotPossible;
+}
+
+void Workspace::unlockStation() {
+  unlockFile(lockFd_);
+  lockFd_ = -1;
+}
+
+// ---- values that cannot be read ----
+
+std::vector<std::uint32_t> Workspace::unreadableRecords() const {
+  const DbfTable& t = *openArea().table;
+  std::vector<int> checked;
+  for (std::size_t i = 0; i < t.fields().size(); ++i)
+    if (t.fields()[i].type != FieldType::Character) checked.push_back(static_cast<int>(i));
+  std::vector<std::uint32_t> records;
+  for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
+    const char* rec = t.record(r);
+    for (int i : checked)
+      if (t.unreadable(rec, i)) {
+        records.push_back(r);
+        break;
+      }
+  }
+  return records;
+}
 
 // ---- settings files ----
 

@@ -39,6 +39,8 @@ class Workspace : private AreaResolver {
   static constexpr int kAreas = 9;
 
   explicit Workspace(platform::Drives& drives, FaultInjector* faults = nullptr);
+  // Files opened from now on write through `faults` (tests that stop a program part-way).
+  void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
   ~Workspace() override;
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
@@ -163,6 +165,20 @@ class Workspace : private AreaResolver {
 
   // Writes back every changed index page and marks the index files clean.
   void flush();
+
+  // ---- the station lock ----
+  // An advisory lock on the folder that holds the file `dosName` (a station's files lie
+  // together in one folder), held until unlockStation() or the end of the workspace; the
+  // kernel releases it when the process ends, however it ends, so a crash never leaves a
+  // stale lock. waitMillis: how long to wait for a lock another program holds.
+  enum class LockResult { Taken, InUse, NotPossible };
+  LockResult lockStation(std::string_view dosName, int waitMillis = 0);
+  void unlockStation();
+
+  // ---- values that cannot be read ----
+  // Record numbers of the selected table whose number, date or logical fields hold text
+  // that cannot be read (they read as empty values).
+  std::vector<std::uint32_t> unreadableRecords() const;
   // Pages each index keeps in memory (4096 bytes each).
   void setIndexCacheLimit(std::size_t pages);
 
@@ -230,16 +246,22 @@ class Workspace : private AreaResolver {
   bool stepIn(Area& a, bool forward);  // one visible record on; false at the end
   std::vector<std::uint32_t> visibleRecords(Area& a, const Expression& condition);
 
-  // index upkeep around a change of the current record
-  std::vector<std::string> currentKeys(Area& a);
-  void updateKeys(Area& a, std::uint32_t recno, const std::vector<std::string>& before);
+  // index upkeep around a change of a record
+  std::vector<std::string> keysOf(Area& a, const RecordRef& ref);
   void indexInsert(Area& a, OpenIndex& index, const std::string& key, std::uint32_t recno);
   void indexErase(Area& a, OpenIndex& index, const std::string& key, std::uint32_t recno);
   void writeValues(Area& a, const std::vector<std::pair<int, Value>>& values);
-  void appendRaw(Area& a, std::string_view raw);
+  // held: the record stays in memory until its fields are written (APPEND BLANK).
+  void appendRaw(Area& a, std::string_view raw, bool held = false);
+  // Runs a change of a's table and its indexes; when it fails half-way, the indexes that
+  // may have missed it are invalidated (rebuilt at the next open).
+  void followChange(Area& a, const std::function<void()>& change);
+  // Indexes of the same table open in other areas do not follow changes made through `a`.
+  void tableWritten(Area& a);
 
   platform::Drives& drives_;
   FaultInjector* faults_;
+  int lockFd_ = -1;
   std::function<Date()> today_;
   const FunctionRegistry* functions_ = nullptr;
   EvalServices services_;

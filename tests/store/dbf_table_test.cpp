@@ -160,13 +160,16 @@ TEST_F(DbfLayoutTest, DamagedTablesAreRefused) {
     writeFile("HAMQSO.DBF", c.bytes);
     EXPECT_THROW(ws_->use("HAMQSO.DBF", "QSO"), DatabaseFault);
   }
-  // Garbage inside a numeric or date field is a fault when read, not a silent zero.
+  // Garbage inside a numeric or date field reads as the empty value, and the record is
+  // named as holding a value that cannot be read: never a silent zero.
   writeFile("HAMQSO.DBF", with(642 + 37, 'x'));
   ws_->use("HAMQSO.DBF", "QSO");
-  EXPECT_THROW(ws_->field("Band"), DatabaseFault);
+  EXPECT_EQ(ws_->field("Band").number(), 0.0);
+  EXPECT_EQ(ws_->unreadableRecords(), std::vector<std::uint32_t>{1});
   writeFile("HAMQSO.DBF", with(642 + 25, 'x'));
   ws_->use("HAMQSO.DBF", "QSO");
-  EXPECT_THROW(ws_->field("Date"), DatabaseFault);
+  EXPECT_TRUE(ws_->field("Date").date().empty());
+  EXPECT_EQ(ws_->unreadableRecords(), std::vector<std::uint32_t>{1});
   EXPECT_THROW(ws_->use("NOSUCH.DBF"), OpenFault);
 }
 
