@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "rules/callsign.h"
 #include "rules/prefix_lookup.h"
 #include "rules/special_rules.h"
+#include "store/backup.h"
 #include "shell/helpers.h"
 #include "utility/setup.h"
 
@@ -67,17 +69,20 @@ class Installation {
     setInstallationDefaults(app_.settings, app_.awards);
     app_.NEWHEADING = true;
     app_.forms.setColour(app_.colours.CLRSETUP);
-    for (char& c : app_.DRIVE) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    app_.DRIVE = store::upperCase(app_.DRIVE);
 
-    const bool installed = checkDrive() && checkFiles();
+    const bool installed = checkDrive() && lockStation() && checkFiles();
     if (installed) {
+      // The contacts as they were, before the conversion rewrites their table.
+      if (oldFiles_ && ws_.fileExists(app_.files.XQSO)) store::backupTable(ws_, app_.files.XQSO);
       buildFiles();
       if (oldFiles_) newPrefixLists();
       buildIndexFiles();
       if (old_ && old_->convertOblasts) convertOblasts();
       app_.forms.clear();
-      SETUPDX(app_);
+      SETUPDX(app_);  // saves the settings file: from here on the station is installed
       ws_.closeAll();
+      ws_.deleteFile(newStationMark());
       writeLauncher(launcherPath(), launcherScript(app_.USERCALL, dataFolder(), fs::absolute(program_)));
       complete();
     } else {
@@ -178,7 +183,22 @@ class Installation {
     app_.DRIVE = kDriveTypes[static_cast<std::size_t>(choice - 1)].dataDrive;
   }
 
+  // ---- the station lock ---------------------------------------------------------------
+
+  // An installation over a station a program is running on would change its files under it.
+  bool lockStation() {
+    if (ws_.lockStation(stationLockFile(app_.DRIVE, app_.USERSUFFIX)) != store::Workspace::LockResult::InUse)
+      return true;
+    return refuse(app_.colours.CLRFATAL, "TALVO is already running for this station!",
+                  "Leave the other TALVO first, then repeat this installation!");
+  }
+
   // ---- the files ----------------------------------------------------------------------
+
+  // Marks a new installation begun and not finished: the settings file is written last, so a
+  // station without one whose tables were made by a new installation that was cut short
+  // (a crash, a power cut) is installed anew by the next INSTALL, half-made tables and all.
+  std::string newStationMark() const { return app_.DRIVE + app_.USERSUFFIX + "NEW.TMP"; }
 
   bool checkFiles() {
     pleaseWait("TALVO is checking files.");
@@ -186,7 +206,9 @@ class Installation {
     DEFINENVR(app_);
     const FileNames& f = app_.files;
     const bool settingsFile = ws_.fileExists(f.MEMFILE);
-    if (!settingsFile && !ws_.fileExists(f.XQSO)) {
+    const bool unfinishedNewStation = !settingsFile && ws_.fileExists(newStationMark());
+    if (!settingsFile && (unfinishedNewStation || !ws_.fileExists(f.XQSO))) {
+      std::ofstream(ws_.hostPath(newStationMark())) << "A new installation of this station has begun.\r\n";
       bringShippedFiles();
       return true;
     }
