@@ -1,8 +1,10 @@
 #include "shell/errors.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "platform/keys.h"
+#include "platform/screen.h"
 #include "shell/helpers.h"
 
 namespace talvo {
@@ -110,9 +112,21 @@ void showFatal(App& app, const FatalFault& fault) {
   }
   std::string line = "Procedure " + fault.NAME + " line " + std::to_string(fault.LINE) + ", " + fault.INFO;
   if (fault.handler == FatalFault::Handler::UNDEF_ERRO) line += " " + fault.extra;
-  if (fault.handler == FatalFault::Handler::OPEN_ERROR)
+  // The error number alone tells the operator nothing: the system's own words for it (a
+  // missing file, a full disk, no permission) follow on the same line, or on the next one
+  // when the line has no room left for them.
+  std::string cause;
+  if (fault.handler == FatalFault::Handler::OPEN_ERROR) {
     line += " " + fault.extra + " (" + std::to_string(fault.osError) + ")";
+    cause = std::strerror(fault.osError);
+  }
+  constexpr std::size_t kRoom = platform::Screen::kCols - 8;
+  if (!cause.empty() && line.size() + 1 + cause.size() <= kRoom) {
+    line += " " + cause;
+    cause.clear();
+  }
   app.forms.say(screen.faultRow, 8, line);
+  if (!cause.empty()) app.forms.say(screen.faultRow + 1, 8, cause);
   pressAnyKey(app, "FATAL");
 }
 

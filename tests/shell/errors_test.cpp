@@ -29,7 +29,7 @@ TEST(FatalScreens, ShowTitleAdviceAndFaultLineByClass) {
        "  If unsuccessful, report the following message to VORNE Software :", 16,
        "        Procedure QSOMENU line 7, out of memory"},
       {[] { throw store::OpenFault("B:HAMQSO.DBF", 13, "cannot open"); }, "Fatal Open Error!", 7, "  be too small.",
-       16, "        Procedure QSOMENU line 7, Open error B:HAMQSO.DBF (13)"},
+       16, "        Procedure QSOMENU line 7, Open error B:HAMQSO.DBF (13) Permission denied"},
       {[] { throw store::DatabaseFault("HAMCTY.DBF", "record count beyond the file"); }, "Fatal Database Error!", 9,
        "  Otherwise, report the following message to VORNE Software :", 12,
        "        Procedure QSOMENU line 7, HAMCTY.DBF: record count beyond the file"},
@@ -47,6 +47,14 @@ TEST(FatalScreens, ShowTitleAdviceAndFaultLineByClass) {
     EXPECT_EQ(t.screen().rowText(23), "Press any key to continue...");
     EXPECT_EQ(t.tones(), (std::vector<std::pair<int, int>>{{220, 10}, {440, 10}, {880, 10}}));
   }
+}
+
+// A cause too long for the fault line goes on the line below it.
+TEST(FatalScreens, TheSystemsWordsForAnOpenErrorFollowTheFaultLine) {
+  HeadlessApp t("{Enter}");
+  showFatal(t.app, classifyFault(store::WriteFault("B:HAMQSO.DBF", 28, "cannot write"), "QSOMENU", 7));
+  EXPECT_EQ(t.screen().rowText(16), "        Procedure QSOMENU line 7, Open error B:HAMQSO.DBF (28)");
+  EXPECT_EQ(t.screen().rowText(17), "        No space left on device");
 }
 
 }  // namespace
