@@ -3,7 +3,9 @@
 // 2 the program could not start, 3 a headless run whose keys ran out.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -45,11 +47,23 @@ std::string currentLocalTime() {
   return buf;
 }
 
+constexpr std::uintmax_t kMaxKeyFileBytes = 16u << 20;
+
 std::unique_ptr<talvo::platform::Platform> makePlatform(std::string* error) {
   auto drives = talvo::platform::Drives::configFromEnvironment(shippedDirectory());
   const char* keysFile = std::getenv("TALVO_KEYS");
   if (!keysFile || !*keysFile) return talvo::platform::makeTerminalPlatform(drives, error);
 
+  // A folder or a device (/dev/zero) is no key file: refused before it is read.
+  std::error_code ec;
+  if (!fs::is_regular_file(keysFile, ec)) {
+    *error = std::string("TALVO_KEYS must name a key file; ") + keysFile + " is not one.";
+    return nullptr;
+  }
+  if (fs::file_size(keysFile, ec) > kMaxKeyFileBytes) {
+    *error = std::string("The key file ") + keysFile + " is too large (more than 16 MB).";
+    return nullptr;
+  }
   std::ifstream in(keysFile, std::ios::binary);
   if (!in) {
     *error = std::string("TALVO cannot read the key file ") + keysFile + ".";
@@ -60,6 +74,11 @@ std::unique_ptr<talvo::platform::Platform> makePlatform(std::string* error) {
   talvo::platform::HeadlessOptions options;
   options.keys = text.str();
   options.screenFile = envOr("TALVO_SCREEN", "");
+  // The screens are written at the end of the run: a file that cannot be written is told now.
+  if (!options.screenFile.empty() && !std::ofstream(options.screenFile, std::ios::app)) {
+    *error = "TALVO cannot write the screen file " + options.screenFile + ": " + std::strerror(errno) + ".";
+    return nullptr;
+  }
   options.tonesFile = envOr("TALVO_TONES", "");
   options.clockStart = envOr("TALVO_CLOCK", currentLocalTime());
   try {

@@ -74,12 +74,24 @@ std::deque<HeadlessBackend::Event> HeadlessBackend::parseKeys(const std::string&
   return events;
 }
 
+// The years a PC clock can hold (from 1980) that dates of two-digit years still read right.
+constexpr int kFirstClockYear = 1980;
+constexpr int kLastClockYear = 2099;
+
 std::int64_t HeadlessBackend::parseClock(const std::string& text) {
   int y, mo, d, h, mi, s;
   char tail;
   if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6 || mo < 1 || mo > 12 ||
       d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
     throw std::invalid_argument("TALVO_CLOCK must read YYYY-MM-DD HH:MM:SS, not \"" + text + "\"");
+  // A day the calendar lacks (2100-02-29) or a year the log cannot date contacts in.
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kDays[mo - 1] || (mo == 2 && d == 29 && !leap))
+    throw std::invalid_argument("TALVO_CLOCK names a day that does not exist: \"" + text + "\"");
+  if (y < kFirstClockYear || y > kLastClockYear)
+    throw std::invalid_argument("TALVO_CLOCK must lie in the years " + std::to_string(kFirstClockYear) + " to " +
+                                std::to_string(kLastClockYear) + ", not \"" + text + "\"");
   return ((daysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60000LL + s * 1000LL;
 }
 
