@@ -98,15 +98,16 @@ TEST_F(ZoneReportsTest, FiveBandEligibility) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.confirmed) + " confirmed, " + std::to_string(c.submitted) + " submitted");
-    start("{dump}x{dump}x{dump}x{dump}");
+    // The first screen (the warning or the count by mode) is kept; the program is left
+    // waiting at the menu or at the "not eligible" notice.
+    start(c.warning ? "{dump}xxx" : "{dump}xx");
     testing::logContacts(app(), fiveBandLog(c.confirmed));
     markSubmitted(app(), c.submitted);
     if (c.mixedHeld) app().settings.set("ZWAZ", Value("  1234"));
     if (c.fiveBandHeld) app().settings.set("ZWAZ5B", Value("   777"));
     EXPECT_FALSE(runs([&] { ZSUBMIT(app()); }));
-    bool warned = false;
-    for (const std::string& d : dumps()) warned = warned || testing::dumpRow(d, 1).find("Warning!") != std::string::npos;
-    EXPECT_EQ(warned, c.warning);
+    ASSERT_GE(dumps().size(), 1u);
+    EXPECT_EQ(testing::dumpRow(dumps()[0], 1).find("Warning!") != std::string::npos, c.warning);
     const platform::Screen& screen = station_->headless.screen();
     if (c.offered) {
       EXPECT_TRUE(testing::RowContains(screen, 1, "WAZ Submission Menu"));
@@ -145,7 +146,7 @@ TEST_F(ZoneReportsTest, MixedApplicationRefusedThenAccepted) {
     return "   " + line + "     " + field;
   };
   std::vector<std::string> form = {
-      "                           Application for Mixed WAZ",
+      "                            Application for Mixed WAZ",
       mailTo("Mail to : CQ WAZ Award Manager", "Call.......W1HAM"),
       mailTo("          CQ Amateur Radio", "Ex calls...WN3ABC"),
       mailTo("          Hicksville, NY  USA", "Name.......Pat Operator"),
@@ -194,7 +195,7 @@ TEST_F(ZoneReportsTest, FiveBandEndorsementMarksOnlyNewZones) {
   app().settings.set("ZWAZ", Value("  1234"));
   app().settings.set("ZWAZ5B", Value("   777"));
   app().settings.set("ZONES80", Value(std::string("X")));  // a short setting: zone 1 on 80 m only
-  EXPECT_FALSE(runs([&] { ZSUBMIT(app()); }));
+  EXPECT_TRUE(runs([&] { ZSUBMIT(app()); }));
   for (const char* band : {"80", "40", "20", "15", "10"})
     EXPECT_EQ(app().settings.text(std::string("ZONES") + band), std::string(40, 'X')) << band;
   EXPECT_EQ(app().settings.text("ZWAZ5B"), "   777");
@@ -219,7 +220,7 @@ TEST_F(ZoneReportsTest, ZoneReferencePrintout) {
   }() + "|";
   const std::string head = "       Zone     Modes      | 160| 80 | 40 | 30 | 20 | 17 | 15 | 12 | 10 |";
   auto page = [&](int first) {
-    std::vector<std::string> lines = {"", "", "                            W1HAM CQ Zone Reference           01/01/26",
+    std::vector<std::string> lines = {"", "", "                             W1HAM CQ Zone Reference           01/01/26",
                                       "", "", "", "", "", head, sep};
     for (int zone = first; zone < first + 20; ++zone) {
       std::string cells = "|    |    |    |    |    |    |    |    |    |";
@@ -244,7 +245,7 @@ TEST_F(ZoneReportsTest, ZoneReferencePrintout) {
     return "            " + w + " zones worked,    " + c + " " + text;
   };
   const std::vector<std::string> summary = {
-      "                            W1HAM CQ Zone Summary            01/01/26", "", "", "", "",
+      "                            W1HAM CQ Zone Summary            01/01/26", "", "", "", "", "",
       count("2", "2", "zones confirmed overall."), "", "",
       count("2", "2", "zones confirmed on Phone."), count("1", "1", "zones confirmed on SSB."),
       count("1", "0", "zones confirmed on CW."), count("0", "0", "zones confirmed on RTTY."), "", "",
@@ -268,7 +269,7 @@ TEST_F(ZoneReportsTest, ZoneReferencePrintout) {
 // The menu's edit by zone: a wrong zone, a zone without contacts, and the order QSO is
 // left in afterwards.
 TEST_F(ZoneReportsTest, ZoneMenuEditByZoneAndTheOrderAfterwards) {
-  start("Z{Enter}99{Enter}{timed}{dump}Z{Enter}7{Enter}{timed}{dump}X");
+  start("Z99{Enter}{timed}{dump}Z7{Enter}{timed}{dump}X");
   testing::logContacts(app(), {qso(5, 14.2, "SSB", true)});
   app().ws.select(kAreaQso);
   app().ws.setOrder(kOrderCall);

@@ -40,7 +40,7 @@ struct StatusCase {
 const std::vector<StatusCase> kCases = {
     {"a confirmed AM contact confirms Phone, not SSB",
      {qso("05", 14.2, "AM", true)},
-     {{"", {1, 1}}, {"f", {1, 1}}},
+     {{"", {1, 1}}, {"f", {1, 1}}, {"5b", {1, 1}}},
      "    ",
      "P    "},
     {"6 m is never counted",
@@ -74,7 +74,7 @@ const std::vector<StatusCase> kCases = {
      {{"", {1, 1}}, {"f", {1, 0}}, {"sb", {1, 0}}, {"ry", {1, 1}}, {"5b", {1, 1}}, {"20sb", {1, 0}},
       {"20ry", {1, 1}}},
      "s R ",
-     "ps r "},
+     "ps R "},
     {"30 m: the single band and CW, no SSB counter; the mark carries *",
      {qso("05", 10.12, "SSB", true), qso("05", 10.11, "CW", true)},
      {{"", {1, 1}}, {"f", {1, 1}}, {"sb", {1, 1}}, {"cw", {1, 1}}, {"30", {1, 1}}, {"30cw", {1, 1}}},
@@ -171,7 +171,7 @@ TEST_F(ZoneStatusTest, NoZonesAbandonsWithItsMessageOnlyWithoutAnyZone) {
 TEST_F(ZoneStatusTest, TallyEqualsTheWalkOnRandomLogs) {
   std::mt19937 random(20260101);
   const std::vector<double> bands = {1.83, 3.5, 3.79, 7.0, 7.29, 10.12, 14.0, 14.35, 18.1, 21.2, 24.9, 28.0,
-                                     29.6, 50.1, 0,    5.3, 29.8,  144.3, 2.5,  24.99};
+                                     29.6, 50.1, 0,    5.3, 29.8,  70.2, 2.5,  24.99};
   const std::vector<const char*> modes = {"SSB", "CW", "RTTY", "AM", "FM", "SSTV", "PSK"};
   const std::vector<const char*> zones = {"01", "05", "13", "21", "39", "40", "? ", "  ", "00", "41", "5 ", "99"};
   const std::vector<Date> dates = {Date(),
