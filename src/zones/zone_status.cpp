@@ -362,17 +362,21 @@ enum Seen : std::uint32_t {
   kFiveConfirmed = 1u << 18,
 };
 
+// Eight digits naming a day every calendar has (days past the 28th are left to the table's
+// own reading, which knows the months).
+bool plainDay(std::string_view t) {
+  if (t.size() != 8) return false;
+  for (char ch : t)
+    if (ch < '0' || ch > '9') return false;
+  const int month = (t[4] - '0') * 10 + (t[5] - '0'), day = (t[6] - '0') * 10 + (t[7] - '0');
+  return t.substr(0, 4) != "0000" && month >= 1 && month <= 12 && day >= 1 && day <= 28;
+}
+
 using ZoneBands = std::array<std::array<std::uint32_t, kZoneBands>, kZones + 1>;
 
 class ZoneTally {
  public:
-  explicit ZoneTally(App& app) : app_(app) {
-    const AwardConstants& k = app.awards;
-    bandSince_ = k.STDATZBAND.julian();
-    cwSince_ = k.STDATZCW.julian();
-    since160_ = k.STDATZ16.julian();
-    fiveSince_ = k.STDATZ5B.julian();
-  }
+  explicit ZoneTally(App& app) : app_(app) {}
 
   // False when the table holds no contact with a zone at all ("No Zones!").
   bool read(bool onlyConfirmed);
@@ -380,8 +384,36 @@ class ZoneTally {
 
  private:
   App& app_;
-  long bandSince_, cwSince_, since160_, fiveSince_;
   ZoneBands seen_{};
+};
+
+// Up to eight bytes of a field as one number, for caches keyed by the field's text.
+std::uint64_t packed(std::string_view text) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < text.size() && i < 8; ++i) key = key << 8 | static_cast<unsigned char>(text[i]);
+  return key;
+}
+
+// The award band of a Band text. A log holds few distinct frequencies, so the answer for each
+// text is kept (a small direct-mapped cache; a text of more than eight bytes is not kept).
+class BandCache {
+ public:
+  int band(const store::DbfTable& table, const char* record, int field) {
+    const std::string_view text = table.text(record, field);
+    if (text.size() > 8) return awardBandOf(table.number(record, field));
+    const std::uint64_t key = packed(text);
+    Entry& e = entries_[(key * 0x9E3779B97F4A7C15ull) >> 56];
+    if (!e.used || e.key != key) e = {key, awardBandOf(table.number(record, field)), true};
+    return e.band;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t key = 0;
+    int band = -1;
+    bool used = false;
+  };
+  std::array<Entry, 256> entries_{};
 };
 
 bool ZoneTally::read(bool onlyConfirmed) {
@@ -390,10 +422,12 @@ bool ZoneTally::read(bool onlyConfirmed) {
             modeField = table.fieldIndex("Mode"), dateField = table.fieldIndex("Date"),
             confirmField = table.fieldIndex("Confirm");
   const std::array<BandCategories, kZoneBands>& cats = bandCategories();
+  // The start dates as stored texts: an eight-digit date of a possible day compares as its
+  // text does; anything else is read as the table reads it.
+  const std::string sinceBand = app_.awards.STDATZBAND.dtos(), sinceCw = app_.awards.STDATZCW.dtos(),
+                    since160 = app_.awards.STDATZ16.dtos(), sinceFive = app_.awards.STDATZ5B.dtos();
+  BandCache bands;
   bool anyZone = false;
-  // Dates repeat in runs (a log is written day by day): the last one read is kept.
-  std::string lastDateText;
-  long lastJulian = 0;
   const std::uint32_t last = table.recordCount();
   for (std::uint32_t recno = 1; recno <= last; ++recno) {
     const char* record = table.record(recno);
@@ -405,18 +439,21 @@ bool ZoneTally::read(bool onlyConfirmed) {
     anyZone = true;
     const int zone = zoneNumber(qzone);
     if (zone == 0) continue;
-    const int band = awardBandOf(table.number(record, bandField));
+    const int band = bands.band(table, record, bandField);
     if (band < 0 || band >= kZoneBands) continue;
-    const std::string_view dateText = table.text(record, dateField);
-    if (dateText != lastDateText) {
-      lastDateText = dateText;
+    // The date as its text when that is a plain day; otherwise as the table reads it.
+    std::string_view dateText = table.text(record, dateField);
+    std::string readDate;
+    if (!plainDay(dateText)) {
       const std::optional<store::Date> d = store::Date::fromDtos(dateText);
-      lastJulian = d ? d->julian() : 0;
+      readDate = d ? d->dtos() : std::string(8, ' ');
+      dateText = readDate;
     }
-    const long julian = lastJulian;
+    const bool dated = dateText[0] != ' ';
+    auto onOrAfter = [&](const std::string& since) { return dated && dateText >= since; };
     std::uint32_t bits = kAny | (confirmed ? kConfirmed : 0u);
     auto markBits = [&](std::uint32_t place) {
-      if (julian >= bandSince_) bits |= (confirmed ? kMarkConfirmed : kMarkWorked) << place;
+      if (onOrAfter(sinceBand)) bits |= (confirmed ? kMarkConfirmed : kMarkWorked) << place;
     };
     switch (modeClass(table.text(record, modeField))) {
       case kSsb:
@@ -424,7 +461,7 @@ bool ZoneTally::read(bool onlyConfirmed) {
         markBits(0);
         break;
       case kCw:
-        if (julian >= cwSince_) bits |= kCwSince91 | (confirmed ? kCwSince91Confirmed : 0u);
+        if (onOrAfter(sinceCw)) bits |= kCwSince91 | (confirmed ? kCwSince91Confirmed : 0u);
         markBits(1);
         break;
       case kRtty:
@@ -435,8 +472,8 @@ bool ZoneTally::read(bool onlyConfirmed) {
       case kOtherMode: break;
     }
     const BandCategories& cat = cats[static_cast<std::size_t>(band)];
-    if (confirmed && cat.single >= 0 && (band != 0 || julian >= since160_)) bits |= kBandConfirmed;
-    if (cat.fiveBand && julian >= fiveSince_) bits |= kFiveWorked | (confirmed ? kFiveConfirmed : 0u);
+    if (confirmed && cat.single >= 0 && (band != 0 || onOrAfter(since160))) bits |= kBandConfirmed;
+    if (cat.fiveBand && onOrAfter(sinceFive)) bits |= kFiveWorked | (confirmed ? kFiveConfirmed : 0u);
     seen_[static_cast<std::size_t>(zone)][static_cast<std::size_t>(band)] |= bits;
   }
   return anyZone;
