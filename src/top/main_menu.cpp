@@ -3,6 +3,7 @@
 #include <array>
 
 #include "data/abandon.h"
+#include "dxcc/dxcc_menu.h"
 #include "edit/qso_menu.h"
 #include "oblasts/oblast_menu.h"
 #include "quickcheck/quickcheck.h"
@@ -47,7 +48,7 @@ void runChoice(App& app, int choice) {
     }
     case 2: QSOMENU(app); break;
     case 3: notAvailable(app, "QSL Functions"); break;
-    case 4: notAvailable(app, "DXCC Functions"); break;
+    case 4: DXCCMENU(app); break;
     case 5: ZONEMENU(app); break;
     case 6: OBLMENU(app); break;
     case 7: notAvailable(app, "Utilities"); break;
