@@ -1,29 +1,43 @@
 #include "data/colours.h"
 
-#include <cctype>
+#include "store/value.h"
 
 namespace talvo {
 
 ColourSet ColourSet::colour() {
   return ColourSet{
-      "B/W, W+/B, N, N, W+/B",       "RB/W, W+/B, N, N, W+/B",     "W+/B, GR+/BG, N, N, W+/BG",
-      "W+/BG, GR+/G, N, N, W/BG",    "GR+/B, GR+/BG, N, N, W+/BG", "W+/B, R+, N, N, R+",
-      "N/W, W+/R, N, N, W+/R",       "N/W, W+/R, N, N, W+/R",      "GR+/G, GR+/G, N, N, GR+/G",
-      "W+/R, W+/R, N, N, W+/R",      "W/N",
+      .CLRMENU = "B/W, W+/B, N, N, W+/B",
+      .CLRMENUBR = "RB/W, W+/B, N, N, W+/B",
+      .CLREDIT = "W+/B, GR+/BG, N, N, W+/BG",
+      .CLRLIST = "W+/BG, GR+/G, N, N, W/BG",
+      .CLRBRIGHT = "GR+/B, GR+/BG, N, N, W+/BG",
+      .CLRDELETE = "W+/B, R+, N, N, R+",
+      .CLRSETUP = "N/W, W+/R, N, N, W+/R",
+      .CLRPRINT = "N/W, W+/R, N, N, W+/R",
+      .CLRHELP = "GR+/G, GR+/G, N, N, GR+/G",
+      .CLRFATAL = "W+/R, W+/R, N, N, W+/R",
+      .CLRMONO = "W/N",
   };
 }
 
 ColourSet ColourSet::monochrome() {
   return ColourSet{
-      "N/W, W+/N", "N/W, W+/N", "W+/N, N/W", "N/N, W+/N", "W+/N, N/W",  "W+/N, W/N",
-      "N/W, W+/N", "N/W, W+/N", "N/W, N/W",  "W+/N, W+/N", "W/N",
+      .CLRMENU = "N/W, W+/N",
+      .CLRMENUBR = "N/W, W+/N",
+      .CLREDIT = "W+/N, N/W",
+      .CLRLIST = "N/N, W+/N",
+      .CLRBRIGHT = "W+/N, N/W",
+      .CLRDELETE = "W+/N, W/N",
+      .CLRSETUP = "N/W, W+/N",
+      .CLRPRINT = "N/W, W+/N",
+      .CLRHELP = "N/W, N/W",
+      .CLRFATAL = "W+/N, W+/N",
+      .CLRMONO = "W/N",
   };
 }
 
 ColourSet ColourSet::choose(bool displayHasColour, const std::string& video) {
-  std::string v;
-  for (char c : video) v += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return displayHasColour && v != "MONO" ? colour() : monochrome();
+  return displayHasColour && store::upperCase(video) != "MONO" ? colour() : monochrome();
 }
 
 }  // namespace talvo

@@ -214,11 +214,7 @@ ReplaceOutcome replaceLabel(App& app) {
 
 bool quickLogAdd(const App& app) { return app.APPENDFLAG && app.settings.yes("ZKWIKMODE"); }
 
-std::string fullReport(std::string_view mode) {
-  for (std::string_view phone : {"SSB", "AM", "FM"})
-    if (store::textEquals(mode, phone)) return "59 ";
-  return "599";
-}
+std::string fullReport(std::string_view mode) { return isPhoneMode(mode) ? "59 " : "599"; }
 
 void CLEARAMEM(App& app) {
   forms::InProcedure in(app.forms, "CLEARAMEM");

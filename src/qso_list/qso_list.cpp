@@ -51,7 +51,7 @@ class QsoList {
 std::string QsoList::callText() const {
   std::string call = text("Call");
   if (!onlyNeed_ && !ws_.field("Confirm").logical())
-    for (char& c : call) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    call = store::lowerCase(call);
   return call;
 }
 

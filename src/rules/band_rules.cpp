@@ -100,10 +100,11 @@ double BANDFREQ(std::string_view band) {
   return 0.0;
 }
 
-std::string MODE2FONE(std::string_view mode) {
-  std::string_view m = store::trimRight(mode);
-  if (m == "SSB" || m == "AM" || m == "FM") return "Phone";
-  return std::string(mode) + " ";
+bool isPhoneMode(std::string_view mode) {
+  const std::string_view m = store::trimRight(mode);
+  return m == "SSB" || m == "AM" || m == "FM";
 }
+
+std::string MODE2FONE(std::string_view mode) { return isPhoneMode(mode) ? "Phone" : std::string(mode) + " "; }
 
 }  // namespace talvo

@@ -21,6 +21,9 @@ std::string RNDFREQ(double frequency, int decimals);
 // for a name that is not one of the ten bands.
 double BANDFREQ(std::string_view band);
 
+// SSB, AM and FM are the phone modes (trailing blanks ignored).
+bool isPhoneMode(std::string_view mode);
+
 // "Phone" for the phone modes SSB, AM and FM; any other mode followed by one blank.
 std::string MODE2FONE(std::string_view mode);
 

@@ -19,12 +19,6 @@ constexpr unsigned char kVersion = 0x03;
 constexpr char kTerminator = 0x0D;
 constexpr char kEndOfFile = 0x1A;
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 void validateDefinition(const FieldDef& f, const std::string& dosName) {
   auto bad = [&](const std::string& why) { throw DatabaseFault(dosName, "field " + f.name + ": " + why); };
@@ -230,7 +224,7 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, st
 
 int DbfTable::fieldIndex(std::string_view name) const {
   for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (sameName(fields_[i].name, name)) return static_cast<int>(i);
+    if (caselessEquals(fields_[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 

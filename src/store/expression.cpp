@@ -12,7 +12,7 @@
 namespace talvo::store {
 
 void FunctionRegistry::add(std::string name, int minArgs, int maxArgs, Function function) {
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  name = upperCase(name);
   Entry entry{name, minArgs, maxArgs, std::move(function)};
   entries_[name] = std::move(entry);
 }

@@ -7,9 +7,7 @@
 namespace talvo::store {
 
 std::string MemoryVariables::normalize(std::string_view name) {
-  std::string out(trim(name).substr(0, kNameLength));
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
+  return upperCase(trim(name).substr(0, kNameLength));
 }
 
 void MemoryVariables::set(std::string_view name, Value value) {

@@ -134,7 +134,7 @@ int run(App& app, const CommandLine& line) {
   registerRuleFunctions(app);
   app.forms.setColour(app.colours.CLRMENU);
   app.USERCALL = app.host.env("TALVO_CALL");
-  for (char& c : app.USERCALL) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  app.USERCALL = store::upperCase(app.USERCALL);
   app.USERSUFFIX = SUFFIX(app.USERCALL);
 
   if (!usableSuffix(app.USERSUFFIX)) {
