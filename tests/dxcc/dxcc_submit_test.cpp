@@ -137,6 +137,10 @@ TEST_F(DxccSubmitTest, FiveBandAcceptedMixedDeclined) {
   const std::string lists = testing::renderPrinted(testing::readBytes(station_->headless.dir() / "REPORT1.PRN"));
   EXPECT_NE(lists.find("5BDXCC Award Application form:"), std::string::npos);
   EXPECT_NE(lists.find("Band      :  10 Meters"), std::string::npos);
+  // The 20 m card of the prefix without a country went nowhere.
+  EXPECT_EQ(lists.find("QQ1QQ"), std::string::npos);
+  app().ws.select(kAreaCountry);
+  EXPECT_EQ(app().ws.count("TRIM(SCRATCHPAD) = \"QQ1QQ\""), 0u);
 }
 
 TEST(DxccSubmitNothingDue, SaysSoAndLeavesEverythingAsItWas) {
