@@ -1,5 +1,6 @@
 #include "oblasts/oblast_awards.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>

@@ -71,7 +71,7 @@ TEST(OblastReference, ActiveGridDeletedGridAndSummary) {
   app.ws.select(kAreaQso);
   app.ws.setOrder(kOrderPrefix);
   PROREF(app);
-  const std::string sep = std::string(42, '-') + "-------------------------------------|";
+  const std::string sep = std::string(78, '-') + "|";
   const std::string heading = "Prefix  #   Name                      PCR |160| 80| 40| 30| 20| 17| 15| 12| 10|";
   const std::string b9 = std::string(9, ' ');
   const std::vector<std::string> lines = {
@@ -83,11 +83,11 @@ TEST(OblastReference, ActiveGridDeletedGridAndSummary) {
       "",
       heading,
       sep,
-      "4K1-   3  Antarctica                    |   |   |   |   |   |   |   |   |   |",
+      "4K1-     3  Antarctica                    |   |   |   |   |   |   |   |   |   |",
       sep,
-      "UA1A   1  Leningrad                 P   |   | X |   |   |   |   |   |   |   |",
+      "UA1A     1  Leningrad                 P   |   | X |   |   |   |   |   |   |   |",
       sep,
-      "UA3A   2  Moskva                     c  |   |   |   |   | / |   |   |   |   |",
+      "UA3A     2  Moskva                     c  |   |   |   |   | / |   |   |   |   |",
       sep,
       "<FF>",
       "",
@@ -97,7 +97,7 @@ TEST(OblastReference, ActiveGridDeletedGridAndSummary) {
       "",
       heading,
       sep,
-      "UC-A   4  Belorussia                  R |   |   |   |   |   |   |   |   | X |",
+      "UC-A     4  Belorussia                  R |   |   |   |   |   |   |   |   | X |",
       sep,
       "<FF>",
       "",

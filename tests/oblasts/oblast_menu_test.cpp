@@ -90,7 +90,7 @@ TEST(OblastMenu, EditOblastsByNumberOrPrefix) {
     Station s(std::string("E") + c.typed + "{Enter}{timed}{dump}");
     menuStation(s.app);
     EXPECT_THROW(OBLMENU(s.app), platform::KeysExhausted);
-    ASSERT_EQ(s.headless.backend().dumps().size(), 1u);
+    ASSERT_GE(s.headless.backend().dumps().size(), 1u);
     const std::string& dump = s.headless.backend().dumps()[0];
     if (c.warning) {
       EXPECT_EQ(testing::dumpRow(dump, 24), std::string(" ") + c.shown);

@@ -79,7 +79,7 @@ const StatusCase kStatusCases[] = {
     // Contacts on no band sort among the oblast's contacts and must hide none of them.
     {"ContactsOnNoBandHideNothing",
      {oblastContact("UA1A", 0, "SSB", true), oblastContact("UA1A", 5.3, "SSB", true),
-      oblastContact("UA1A", 144.3, "CW", true), oblastContact("UA1A", 3.7, "SSB", false),
+      oblastContact("UA1A", 0.137, "CW", true), oblastContact("UA1A", 3.7, "SSB", false),
       oblastContact("UA1A", 7.01, "CW", true), oblastContact("UA1A", 28.4, "SSB", false)},
      {kNone, " /X     /|pC ", kNone, kNone}},
     {"UnknownAndForeignSpecialsPassedOver",
@@ -145,7 +145,7 @@ TEST(OblastStatusTotals, CountersRollUpAndSubmittedFlagsAreCounted) {
 TEST(OblastRoutes, TallyAndWalkAgreeOnRandomLogs) {
   const char* specials[] = {"UA1A", "UA3A", "4K1-", "UC-A", "UA9M", "?", "", "U", "UZZZ", "ua1a", "4K2-"};
   const char* precalls[] = {"UA", "UA9", "UB", "CE9", "K", "?", "U"};
-  const double bands[] = {0, 1.83, 3.6, 5.3, 7.01, 7.25, 10.12, 14.2, 18.1, 21.3, 24.9, 28.5, 29.9, 50.1, 144.2};
+  const double bands[] = {0, 1.83, 3.6, 5.3, 7.01, 7.25, 10.12, 14.2, 18.1, 21.3, 24.9, 28.5, 29.9, 50.1, 0.137};
   const char* modes[] = {"SSB", "CW", "RTTY", "AM", "FM", "PKT"};
   std::vector<OblastRow> rows = kOblasts;
   rows.push_back({"UA9M", "  5", "Novosibirsk"});
@@ -295,7 +295,7 @@ TEST(OblastGrid, EveryPageStartsWithTheHeading) {
   ASSERT_TRUE(runReport(app, [&](ReportPage& page) { CHKOBLAST(app, t, &page, false); }));
   const std::string heading =
       "Prefix  #   Name                      PCR |160| 80| 40| 30| 20| 17| 15| 12| 10|";
-  const std::string separator = std::string(42, '-') + "-------------------------------------|";
+  const std::string separator = std::string(78, '-') + "|";
   auto row = [](const char* p, const char* n, const char* name, const char* pcr, const char* marks) {
     std::string r = std::string(p) + "   " + n + "  " + name + std::string(25 - std::strlen(name), ' ') + " " + pcr + " |";
     for (const char* m = marks; *m; ++m) r += std::string(" ") + *m + " |";

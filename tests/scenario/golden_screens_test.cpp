@@ -166,6 +166,25 @@ platform::Screen setupScreen() {
   return waitingScreen(s.app.host.screen, [&] { SETUPDX(s.app); });
 }
 
+// The oblast statistics, asked for from the oblast menu, over a few Soviet contacts.
+platform::Screen oblastStatistics() {
+  return programScreen("OD", [](App& app) {
+    LoggedContact moscow = kContact;
+    moscow.call = "UA3ABC";
+    moscow.precall = "UA";
+    moscow.special = "UA3A";
+    moscow.zone = "16";
+    LoggedContact minsk = moscow;
+    minsk.call = "EW1AA";
+    minsk.precall = "UC";
+    minsk.special = "UC-A";
+    minsk.band = 7.005;
+    minsk.mode = "CW";
+    minsk.confirm = false;
+    testing::logContacts(app, {moscow, minsk});
+  });
+}
+
 struct GoldenCase {
   const char* name;  // tests/golden/<name>.txt
   std::function<platform::Screen()> screen;
@@ -189,6 +208,32 @@ const GoldenCase kCases[] = {
        });
      }},
     {"setup_options", setupScreen},
+    {"oblast_menu", [] { return programScreen("O"); }},
+    {"oblast_statistics", oblastStatistics},
+    {"zone_menu", [] { return programScreen("Z"); }},
+    {"waz_statistics",
+     [] {
+       return programScreen("ZD", [](App& app) {
+         LoggedContact cw = kContact;
+         cw.zone = "14";
+         cw.band = 7.005;
+         cw.mode = "CW";
+         cw.confirm = false;
+         cw.date = store::Date::fromYmd(1991, 11, 24);
+         testing::logContacts(app, {kContact, cw});
+       });
+     }},
+    {"dxcc_menu", [] { return programScreen("D"); }},
+    {"dxcc_statistics",
+     [] {
+       return programScreen("DD", [](App& app) {
+         LoggedContact cw = kContact;
+         cw.band = 7.005;
+         cw.mode = "CW";
+         cw.confirm = false;
+         testing::logContacts(app, {kContact, cw});
+       });
+     }},
 };
 
 // A failing case is named by its file, not dumped as bytes.
