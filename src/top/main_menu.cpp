@@ -6,6 +6,7 @@
 #include "dxcc/dxcc_menu.h"
 #include "edit/qso_menu.h"
 #include "oblasts/oblast_menu.h"
+#include "qsl/qsl_menu.h"
 #include "quickcheck/quickcheck.h"
 #include "shell/helpers.h"
 #include "zones/zone_menu.h"
@@ -47,7 +48,7 @@ void runChoice(App& app, int choice) {
       break;
     }
     case 2: QSOMENU(app); break;
-    case 3: notAvailable(app, "QSL Functions"); break;
+    case 3: QSLMENU(app); break;
     case 4: DXCCMENU(app); break;
     case 5: ZONEMENU(app); break;
     case 6: OBLMENU(app); break;

@@ -1,0 +1,197 @@
+// Needed-QSL tagging: each category over a small log, categories adding up after the first
+// clears, the never-QSLed pick of one contact per call, band and mode, print requests, and
+// the filters and indexes left behind for the next category and the rest of the program.
+#include "qsl/tag_needed.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/layouts.h"
+#include "data/station_files.h"
+#include "oblasts/oblast_fixture.h"
+#include "support/station.h"
+
+namespace talvo {
+namespace {
+
+using store::Date;
+using store::Value;
+using testing::LoggedContact;
+using testing::Station;
+
+const std::vector<testing::CountryRow> kCountries = {{"DL", "DL", "Germany"}, {"G", "G", "England"}};
+
+LoggedContact contact(const char* call, const char* precall, double band, const char* mode, bool confirm,
+                      bool sent = false) {
+  LoggedContact c;
+  c.call = call;
+  c.precall = precall;
+  c.band = band;
+  c.mode = mode;
+  c.confirm = confirm;
+  c.sentqsl = sent;
+  c.date = Date::fromYmd(1999, 6, 1);
+  return c;
+}
+
+LoggedContact oblast(const char* call, const char* special, bool confirm) {
+  LoggedContact c = testing::oblastContact(special, 14.2, "SSB", confirm);
+  c.call = call;
+  c.date = Date::fromYmd(1999, 6, 1);
+  return c;
+}
+
+// The calls whose contact carries `flag`, in table order.
+std::vector<std::string> flagged(App& app, const char* flag) {
+  store::Workspace& ws = app.ws;
+  ws.select(kAreaQso);
+  std::vector<std::string> calls;
+  for (std::uint32_t r = 1; r <= ws.lastRec(); ++r) {
+    ws.goTo(r);
+    if (ws.field(flag).logical()) calls.push_back(std::string(store::trimRight(ws.fieldText("Call"))));
+  }
+  return calls;
+}
+
+// DL is confirmed on 20 m SSB; G is worked only; UA oblast UA0A is confirmed, UA0B is not.
+const std::vector<LoggedContact> kLog = {
+    contact("DL1CFM", "DL", 14.2, "SSB", true, true),
+    contact("DL2SSB", "DL", 14.25, "SSB", false),  // band and Phone confirmed: not needed by D
+    contact("DL3FORTY", "DL", 7.05, "SSB", false), // band needed
+    contact("G1NEW", "G", 21.2, "SSB", false),     // country needed
+    contact("G2NOBAND", "G", 0, "SSB", false),     // on no band: needed all the same
+    contact("Q1UNK", "?", 21.2, "SSB", false),     // unknown country
+    oblast("UA1CFM", "UA0A", true),
+    oblast("UA2SAME", "UA0A", false),
+    oblast("UA3NEED", "UA0B", false),
+};
+
+struct CategoryCase {
+  const char* name;
+  const char* keys;
+  const char* needType;
+  std::vector<std::string> tagged;
+};
+
+const CategoryCase kCategoryCases[] = {
+    {"AllUnconfirmed", "A", "All QSOs",
+     {"DL2SSB", "DL3FORTY", "G1NEW", "G2NOBAND", "Q1UNK", "UA2SAME", "UA3NEED"}},
+    {"NothingChosenKeepsEarlierTags", "X", "No QSOs", {"DL1CFM"}},
+    // UA has no country record here: its contacts are no country's.
+    {"Countries", "DX", "Countries", {"DL3FORTY", "G1NEW", "G2NOBAND", "Q1UNK"}},
+    // The oblast filter goes with its category: D after O still sees every contact.
+    {"OblastsThenCountries", "ODX", "Oblasts & Countries", {"DL3FORTY", "G1NEW", "G2NOBAND", "Q1UNK", "UA3NEED"}},
+    {"OblastsOnly", "OX", "Oblasts", {"UA3NEED"}},
+    // Esc inside O: "Aborted!", not named, and its filter is gone all the same.
+    {"EscInOblastsLeavesNoFilter", "O{timed}{Esc}DX", "Countries", {"DL3FORTY", "G1NEW", "G2NOBAND", "Q1UNK"}},
+    {"ChosenTwiceNamedTwice", "OOX", "Oblasts & Oblasts", {"UA3NEED"}},
+    {"EscInTheMenuAsksAgain", "{Esc}OX", "Oblasts", {"UA3NEED"}},
+};
+
+class TagNeededCategories : public ::testing::TestWithParam<CategoryCase> {};
+
+TEST_P(TagNeededCategories, TagsAndNames) {
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced index set" : "full index set");
+    Station s(GetParam().keys);
+    App& app = s.app;
+    app.MINIFILES = reduced;
+    reopenQsoIndexes(app);
+    testing::useCountries(app, kCountries);
+    testing::useOblasts(app, testing::manyOblasts(2));
+    testing::logContacts(app, kLog);
+    app.ws.goTo(1);
+    app.ws.replace("Tagflag", Value(true));  // left by an earlier run
+    EXPECT_EQ(TAGNEED(app, false), GetParam().needType);
+    EXPECT_EQ(flagged(app, "Tagflag"), GetParam().tagged);
+    EXPECT_TRUE(flagged(app, "Printqsl").empty());
+    store::Workspace& ws = app.ws;
+    EXPECT_EQ(ws.selected(), kAreaQso);
+    EXPECT_EQ(ws.filter(), "");
+    EXPECT_EQ(ws.indexCount(), reduced ? 2 : 5);
+    EXPECT_FALSE(ws.fileExists(app.files.XSCRAP));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, TagNeededCategories, ::testing::ValuesIn(kCategoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NeverCase {
+  const char* name;
+  std::vector<LoggedContact> log;
+  std::vector<std::string> tagged;
+};
+
+const NeverCase kNeverCases[] = {
+    {"FirstOfThreeUnsent",
+     {contact("K1AAA", "K", 14.2, "SSB", false), contact("K1AAA", "K", 14.25, "SSB", false),
+      contact("K1AAA", "K", 14.3, "SSB", false)},
+     {"K1AAA"}},
+    {"OneSentAmongThemTagsNone",
+     {contact("K1AAA", "K", 14.2, "SSB", false), contact("K1AAA", "K", 14.25, "SSB", false, true),
+      contact("K1AAA", "K", 14.3, "SSB", false)},
+     {}},
+    // The last entry of the ordering has no partner after it and is tagged like any other;
+    // a confirmed contact counts: this category looks only at cards sent.
+    {"LastCallAndConfirmedTagged",
+     {contact("K1AAA", "K", 14.2, "SSB", false, true), contact("ZZ9ZZ", "K", 14.2, "SSB", true)},
+     {"ZZ9ZZ"}},
+    {"EachBandAndModeOnItsOwn",
+     {contact("K1AAA", "K", 14.2, "SSB", false, true), contact("K1AAA", "K", 14.2, "CW", false),
+      contact("K1AAA", "K", 7.05, "SSB", false), contact("K1BBB", "K", 14.2, "SSB", false)},
+     {"K1AAA", "K1AAA", "K1BBB"}},
+};
+
+class TagNeededNeverQsled : public ::testing::TestWithParam<NeverCase> {};
+
+TEST_P(TagNeededNeverQsled, OneContactPerCallBandAndMode) {
+  Station s("QX");
+  App& app = s.app;
+  testing::logContacts(app, GetParam().log);
+  EXPECT_EQ(TAGNEED(app, false), "Never QSLed");
+  EXPECT_EQ(flagged(app, "Tagflag"), GetParam().tagged);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TagNeededNeverQsled, ::testing::ValuesIn(kNeverCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The unique setting belongs to the never-QSLed build alone: the indexes reopened afterwards
+// and a later category's ordering keep every contact.
+TEST(TagNeeded, UniqueOrderingDoesNotOutliveItsBuild) {
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced index set" : "full index set");
+    Station s("QDX");
+    App& app = s.app;
+    app.MINIFILES = reduced;
+    reopenQsoIndexes(app);
+    testing::useCountries(app, kCountries);
+    testing::logContacts(app, {contact("G1AAA", "G", 14.2, "SSB", false), contact("G1AAA", "G", 14.2, "SSB", false)});
+    EXPECT_EQ(TAGNEED(app, false), "Never QSLed & Countries");
+    EXPECT_EQ(flagged(app, "Tagflag"), (std::vector<std::string>{"G1AAA", "G1AAA"}));
+    store::Workspace& ws = app.ws;
+    ws.select(kAreaQso);
+    ws.setOrder(kOrderCall);
+    int entries = 0;
+    for (ws.goTop(); !ws.eof(); ws.skip()) ++entries;
+    EXPECT_EQ(entries, 2);
+  }
+}
+
+// Print requests go to the tagged contacts no card was sent to; earlier ones stay.
+TEST(TagNeeded, LabelTagTurnsTagsIntoPrintRequests) {
+  Station s("A");
+  App& app = s.app;
+  testing::logContacts(app, {contact("K1SENT", "K", 14.2, "SSB", false, true),
+                             contact("K2UNSENT", "K", 14.2, "SSB", false),
+                             contact("K3CFM", "K", 14.2, "SSB", true)});
+  app.ws.goTo(3);
+  app.ws.replace("Printqsl", Value(true));
+  EXPECT_EQ(TAGNEED(app, true), "All QSOs");
+  EXPECT_EQ(flagged(app, "Tagflag"), (std::vector<std::string>{"K1SENT", "K2UNSENT"}));
+  EXPECT_EQ(flagged(app, "Printqsl"), (std::vector<std::string>{"K2UNSENT", "K3CFM"}));
+}
+
+}  // namespace
+}  // namespace talvo
