@@ -18,6 +18,11 @@ struct SettingDef {
   store::Value installDefault;
 };
 
+// The value a setting gets at installation: the catalogue's default, except ZSET_GMT, which is
+// the host's own offset from GMT at this moment, so that a new station logs UTC from its
+// first contact on whatever time zone its machine runs.
+store::Value installationDefault(const SettingDef& def);
+
 // The whole catalogue, in the order the setup screens present the groups.
 const std::vector<SettingDef>& settingsCatalog();
 const SettingDef* findSetting(const std::string& name);

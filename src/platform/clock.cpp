@@ -1,5 +1,8 @@
 #include "platform/clock.h"
 
+#include <cmath>
+#include <ctime>
+
 namespace talvo::platform {
 namespace {
 
@@ -37,6 +40,16 @@ std::int64_t Clock::nowSeconds() const {
   std::int64_t secs = millis >= 0 ? millis / 1000 : (millis - 999) / 1000;
   return secs + offset_;
 }
+
+int Clock::hoursBehindGmt(std::int64_t utcSeconds) {
+  const std::time_t when = static_cast<std::time_t>(utcSeconds);
+  std::tm local{};
+  tzset();  // localtime_r alone may keep the rules of an earlier TZ
+  if (!localtime_r(&when, &local)) return 0;
+  return static_cast<int>(std::lround(-static_cast<double>(local.tm_gmtoff) / 3600.0));
+}
+
+int Clock::hoursBehindGmtNow() { return hoursBehindGmt(static_cast<std::int64_t>(std::time(nullptr))); }
 
 ClockReading Clock::now() const { return breakDown(backend_.hostLocalMillis() + offset_ * 1000); }
 

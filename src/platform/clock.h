@@ -25,6 +25,14 @@ class Clock {
 
   static ClockReading breakDown(std::int64_t millis);
 
+  // Whole hours a clock on the host's local time must be set ahead to read GMT at the
+  // moment `utcSeconds` (seconds since 1970-01-01 00:00 GMT), by the host's time-zone rules
+  // (TZ): 0 on a host kept on UTC, 5 on US Eastern standard time, -1 in a central European
+  // winter. Offsets of half and quarter hours round to the nearer hour.
+  static int hoursBehindGmt(std::int64_t utcSeconds);
+  // The same for this moment of the host's real clock.
+  static int hoursBehindGmtNow();
+
  private:
   Backend& backend_;
   std::int64_t offset_ = 0;
