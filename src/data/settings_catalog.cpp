@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/clock.h"
+
 namespace talvo {
 namespace {
 
@@ -27,7 +29,7 @@ std::vector<SettingDef> buildCatalog() {
   std::vector<SettingDef> c = {
       yesNo("ZINTDATE", "Y"),
       yesNo("ZCARRYDATE", "Y"),
-      number("ZSET_GMT", 3, 5),
+      number("ZSET_GMT", 3, 0),  // installationDefault: the host's offset
       yesNo("ZRECDEL", "N"),
       yesNo("ZSKIPDEL", "Y"),
       yesNo("ZBEEP_ON", "Y"),
@@ -57,9 +59,7 @@ std::vector<SettingDef> buildCatalog() {
   for (const char* cat : {"", "F", "CW"}) c.push_back(yesNo(std::string("ZHONOR") + cat, "N"));
   for (const char* band : {"160", "17", "12", "6"}) c.push_back(yesNo(std::string("Z5B") + band, "N"));
   for (const char* suffix : AwardConstants::WAZ_SUFFIX) {
-    std::string name = std::string("ZWAZ") + suffix;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
-    c.push_back(text(name, 6, ""));
+    c.push_back(text(store::upperCase(std::string("ZWAZ") + suffix), 6, ""));
   }
   for (const char* band : {"80", "40", "20", "15", "10"}) c.push_back(text(std::string("ZONES") + band, 40, ""));
   c.push_back(text("ZLASTLOG", 23, ""));  // filled from STDATE by setInstallationDefaults
@@ -81,10 +81,15 @@ const SettingDef* findSetting(const std::string& name) {
   return nullptr;
 }
 
+store::Value installationDefault(const SettingDef& def) {
+  if (def.name == "ZSET_GMT") return Value(static_cast<double>(platform::Clock::hoursBehindGmtNow()));
+  return def.installDefault;
+}
+
 void setInstallationDefaults(Settings& settings, const AwardConstants& constants) {
   for (const SettingDef& def : settingsCatalog()) {
     if (def.name == "ZVERSION") continue;
-    settings.set(def.name, def.installDefault);
+    settings.set(def.name, installationDefault(def));
   }
   settings.set("ZLASTLOG", store::formatDate(constants.STDATE, store::DateFormat{}) + std::string(15, ' '));
 }

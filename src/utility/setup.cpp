@@ -28,7 +28,7 @@ void prepareSettings(App& app) {
     if (def.name == "ZVERSION" || def.name == "ZLASTLOG") continue;
     const Value* current = app.settings.find(def.name);
     if (!current || current->type() != def.type) {
-      app.settings.set(def.name, def.installDefault);
+      app.settings.set(def.name, installationDefault(def));
     } else if (current->isText() && static_cast<int>(current->text().size()) < def.width) {
       std::string padded = current->text();
       padded.resize(static_cast<std::size_t>(def.width), ' ');

@@ -3,6 +3,7 @@
 #include "data/colours.h"
 #include "data/file_names.h"
 #include "data/settings_catalog.h"
+#include "support/time_zone.h"
 
 namespace talvo {
 namespace {
@@ -30,6 +31,7 @@ TEST(SettingsStore, ComposedNamesAreFoundCaseInsensitively) {
 }
 
 TEST(SettingsStore, InstallationDefaultsMatchTheirWidths) {
+  testing::TimeZone easternStandard("EST5");
   Settings s;
   setInstallationDefaults(s, AwardConstants{});
   EXPECT_EQ(s.text("ZLASTLOG"), "15/11/45" + std::string(15, ' '));
@@ -55,6 +57,22 @@ TEST(FileNames, FollowDriveAndSuffix) {
   EXPECT_EQ(f.XDXPXRAW, "B:DXPX.DBF");
   EXPECT_EQ(f.XSCRAP2, "B:~SCRAP2.TMP");
   EXPECT_EQ(FileNames::derive("", "ABC").XCTYPFX, "ABCCTY.IND");
+}
+
+// A new station logs UTC from its first contact: the clock offset is the machine's own, not
+// one time zone's for everybody.
+TEST(SettingsStore, TheGmtOffsetDefaultIsTheMachinesOwn) {
+  struct Case {
+    const char* tz;
+    double hours;
+  } cases[] = {{"UTC0", 0}, {"EST5", 5}, {"CET-1", -1}, {"JST-9", -9}, {"AKST9", 9}};
+  for (const auto& c : cases) {
+    testing::TimeZone zone(c.tz);
+    Settings s;
+    setInstallationDefaults(s, AwardConstants{});
+    EXPECT_EQ(s.number("ZSET_GMT"), c.hours) << c.tz;
+    EXPECT_EQ(installationDefault(*findSetting("ZSET_GMT")).number(), c.hours) << c.tz;
+  }
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ TEST_F(BinaryTest, AStationRunsToTheMainMenuAndLeavesWithX) {
 }
 
 TEST_F(BinaryTest, AContactLoggedThroughTheMenusIsThereForTheNextRun) {
-  ASSERT_EQ(run("{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}", kStation, "INSTALL C:").status, 0);
+  // Installed on a machine on US Eastern standard time, so the station's clock offset is five
+  // hours.
+  ASSERT_EQ(run("{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}", "TZ=EST5 " + kStation, "INSTALL C:").status, 0);
   // Edit QSOs, Add: the callsign and Enter through the fills, Ctrl-W saves; out through both
   // menus. The clock reads 21:15 local, 02:15 the next day in GMT (five hours on).
   RunResult logged = run("EAKH6ABC{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{dump}{CtrlW}XX", kStation);

@@ -22,6 +22,7 @@
 #include "store/memory_variables.h"
 #include "support/headless_app.h"
 #include "support/screen_spy.h"
+#include "support/time_zone.h"
 
 namespace talvo {
 namespace {
@@ -181,6 +182,27 @@ TEST(Installation, ANewStationOnCGetsEveryFileTheSetupAndItsCommand) {
   next.app.ws.select("DXPREFIX");
   EXPECT_GT(next.app.ws.lastRec(), 500u);
   EXPECT_EQ(next.app.ws.filter(), "( .NOT.Deletecall)");
+}
+
+// A new station's clock offset is the machine's own, so its first contact is logged in UTC
+// wherever the machine runs; an older station's offset, chosen by its operator, stays.
+TEST(Installation, TheGmtOffsetIsTheMachinesForANewStationAndKeptForAnOldOne) {
+  testing::TimeZone centralEuropeanWinter("CET-1");
+  {
+    Installer in(kLeaveSetup);
+    ASSERT_EQ(in.run(), 0);
+    Settings saved;
+    in.app.ws.restoreMemory("C:HAM.MEM", saved.variables());
+    EXPECT_EQ(saved.number("ZSET_GMT"), -1);
+  }
+  {
+    Installer in(std::string("{Enter}") + kLeaveSetup);
+    plantOldStation(in.app, "1.8");
+    ASSERT_EQ(in.run(), 0);
+    Settings saved;
+    in.app.ws.restoreMemory("C:HAM.MEM", saved.variables());
+    EXPECT_EQ(saved.number("ZSET_GMT"), 7);
+  }
 }
 
 TEST(Installation, TheLauncherRunsTheProgramInTheDataFolderWithTheCallAndArguments) {

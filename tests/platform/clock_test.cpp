@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/platform.h"
+#include "support/time_zone.h"
 
 namespace talvo::platform {
 namespace {
@@ -33,6 +34,32 @@ TEST(Clock, ShiftRollsTheCalendar) {
     EXPECT_EQ(r.hour, c.hour) << c.start;
     host->clock.shift(-c.shiftHours * 3600);
     EXPECT_EQ(host->clock.offset(), 0);
+  }
+}
+
+// The hours a clock on local time must be set ahead for GMT, by the zone's rules at that
+// moment: summer time counts, half hours round to the nearer hour.
+TEST(Clock, HoursBehindGmtFollowTheHostZoneAtThatMoment) {
+  const std::int64_t january = 1767225600;  // 2026-01-01 00:00 GMT
+  const std::int64_t july = 1782864000;     // 2026-07-01 00:00 GMT
+  struct Case {
+    const char* tz;
+    std::int64_t when;
+    int hours;
+  } cases[] = {
+      {"UTC0", january, 0},
+      {"EST5EDT,M3.2.0,M11.1.0", january, 5},
+      {"EST5EDT,M3.2.0,M11.1.0", july, 4},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", january, -1},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", july, -2},
+      {"JST-9", july, -9},
+      {"IST-5:30", january, -6},   // India: 5 1/2 hours ahead of GMT
+      {"NST3:30", january, 4},     // Newfoundland: 3 1/2 hours behind
+      {"HST10", july, 10},
+  };
+  for (const auto& c : cases) {
+    testing::TimeZone zone(c.tz);
+    EXPECT_EQ(Clock::hoursBehindGmt(c.when), c.hours) << c.tz << " at " << c.when;
   }
 }
 

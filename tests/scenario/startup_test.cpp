@@ -157,7 +157,7 @@ TEST(Clock, RunsOnGmtWhileTheProgramRunsAndComesBackAtExit) {
   HeadlessAppOptions options = station();
   options.clock = "1991-02-28 21:15:30";
   HeadlessApp t("{dump}X", options);
-  plantStation(t.app);
+  plantStation(t.app, "", [](Settings& s) { s.set("ZSET_GMT", store::Value(5.0)); });
   std::int64_t before = t.app.host.clock.offset();
   ASSERT_EQ(TALVO(t.app, {}), 0);
   EXPECT_EQ(t.app.LASTDATE, store::Date::fromYmd(1991, 3, 1));

@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "support/screen_spy.h"
 #include "support/station.h"
+#include "support/time_zone.h"
 #include "utility/setup.h"
 
 namespace talvo {
@@ -51,6 +52,7 @@ void setHeading(App& app, const char* prefix, int heading) {
 }
 
 TEST(StationSetup, EveryScreenStandsWhereItShould) {
+  testing::TimeZone easternStandard("EST5");  // the offset the screens show is 5
   Station s("{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}");
   s.app.settings.set("ZWAZ", Value("     ?"));
   SETUPDX(s.app);
@@ -115,6 +117,7 @@ TEST(StationSetup, MenusSetTheirChoiceAndEscKeepsTheSetting) {
 }
 
 TEST(StationSetup, ANewGmtOffsetMovesTheClockAtOnceOutsideTheInstallation) {
+  testing::TimeZone easternStandard("EST5");  // installed with an offset of 5
   for (bool installing : {false, true}) {
     Station s("{Esc}{Esc}{Enter}{Enter}6{Enter}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}");
     s.app.INSTALL = installing;
@@ -225,6 +228,7 @@ TEST(PositionChecks, RangesLettersAndTheWayTheFieldIsLeft) {
 }
 
 TEST(StationSetup, SavesEverySettingWithTheCurrentVersion) {
+  testing::TimeZone easternStandard("EST5");
   Station s("{Esc}{Esc}{Esc}{Esc}Pat Smithers-Jones{Enter}{Esc}{Esc}{Esc}{Esc}");
   s.app.settings.set("ZVERSION", Value("1.80"));
   s.app.settings.release("ZONES40");  // a settings file that lacked it
