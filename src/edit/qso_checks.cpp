@@ -74,6 +74,14 @@ void showZoneHint(App& app, std::string_view text) {
   showDerived(app, 4, text);
 }
 
+// A contact cannot lie after today (the program's clock runs on GMT): refused with a warning.
+// Without it a year typed as "40" would be kept as 2040 without a word.
+bool refuseFutureDate(App& app, const store::Date& date) {
+  if (date.empty() || !(app.today() < date)) return false;
+  WARNING(app, "Date is in the future!", kWarningSeconds);
+  return true;
+}
+
 // A check that waited for keys of its own (the "worked before" prompt, the pick list) passes
 // Enter on, whatever key the field was left with.
 void passEnterOn(App& app) { app.host.keyboard.setLastKey(key::kEnter); }
@@ -132,11 +140,6 @@ bool isEligibleMode(std::string_view mode) {
   for (std::string_view m : {"CW", "SSB", "AM", "FM", "RTTY"})
     if (mode == m) return true;
   return false;
-}
-
-bool isPhoneMode(std::string_view mode) {
-  const std::string_view m = store::trim(mode);
-  return m == "SSB" || m == "AM" || m == "FM";
 }
 
 bool allDigits(std::string_view text) {
@@ -300,6 +303,7 @@ bool VALIDDAT(App& app, const Value& DATE) {
     WARNING(app, "Before start of DXCC!", kWarningSeconds);
     return false;
   }
+  if (refuseFutureDate(app, date)) return false;
   if (isUndetermined(prefix)) return true;
   const store::Date EFFDATE = found ? app.ws.field("EFFDATE").date() : store::Date();
   if (date < EFFDATE) {
@@ -385,7 +389,7 @@ bool VALIDRST(App& app, const Value& report) {
   const std::string rst(store::trim(report.text()));
   const std::string& mode = app.buffer.MODE.text();
   if (rst.size() < 2) return KBDSTUFF(app, false, fullReport(mode));
-  if (isPhoneMode(mode) && rst.size() == 3) return KBDSTUFF(app, false, rst.substr(0, 2) + " ");
+  if (isPhoneMode(store::trim(mode)) && rst.size() == 3) return KBDSTUFF(app, false, rst.substr(0, 2) + " ");
   const std::string_view m = store::trim(mode);
   if ((m == "CW" || m == "RTTY") && rst.size() == 2) return KBDSTUFF(app, false, rst + "9");
   return true;
@@ -400,7 +404,8 @@ bool VALIDFILL(App& app, const Value& value) {
 
 bool VALDATE2(App& app, const Value& DATE) {
   forms::InProcedure in(app.forms, "VALDATE2");
-  if (leavingBackwards(app) || !DATE.date().empty()) return true;
+  if (leavingBackwards(app)) return true;
+  if (!DATE.date().empty()) return !refuseFutureDate(app, DATE.date());
   const store::Date last = app.LASTDATE.empty() ? app.today() : app.LASTDATE;
   return KBDSTUFF(app, false, store::formatDate(last, app.forms.dateFormat()));
 }

@@ -44,7 +44,8 @@ bool VALIDSPL(App& app, const store::Value& SPECIAL);
 bool VALIDZONE(App& app, const store::Value& zone);
 
 // Contact date: empty becomes the last contact's date (ZCARRYDATE) or today; refused before
-// the DXCC start, before the country existed or after it was deleted.
+// the DXCC start, after today ("Date is in the future!"), before the country existed or
+// after it was deleted.
 bool VALIDDAT(App& app, const store::Value& DATE);
 
 // UTC time as four digits: empty becomes this minute, "930" becomes "0930"; refused beyond
@@ -67,7 +68,8 @@ bool VALIDRST(App& app, const store::Value& report);
 // A field that must not be left empty.
 bool VALIDFILL(App& app, const store::Value& value);
 
-// Label date: empty becomes the last date logged.
+// Label date: empty becomes the last date logged; a date after today is refused as the
+// contact date is.
 bool VALDATE2(App& app, const store::Value& DATE);
 
 }  // namespace talvo

@@ -341,6 +341,27 @@ TEST(Valdate2, AnEmptyLabelDateTakesTheLastDateLogged) {
   EXPECT_EQ(typed.date(), Date::fromYmd(1991, 3, 15));
 }
 
+TEST(Valdate2, ALabelDateAfterTodayIsRefused) {
+  struct Case {
+    const char* keys;
+    Date date;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"040326{Enter}", Date::fromYmd(2026, 3, 4), true},
+      {"050326{Enter}", Date::fromYmd(2026, 3, 5), false},
+      {"010140{Enter}", Date::fromYmd(2040, 1, 1), false},
+      {"050326{Up}", Date::fromYmd(2026, 3, 5), true},
+  };
+  for (const Case& c : cases) {
+    Station s(std::string(c.keys) + "{timed}{dump}", clockAt("2026-03-04 13:37:00"));
+    Value date{Date()};
+    EXPECT_EQ(readField(s, date, "", VALDATE2), c.accepted) << c.keys;
+    EXPECT_EQ(date.date(), c.date) << c.keys;
+    EXPECT_EQ(warningSeen(s), c.accepted ? "" : "Date is in the future!") << c.keys;
+  }
+}
+
 // ---- VALIDDAT ------------------------------------------------------------------------
 
 TEST(Validdat, FillsTheDateAndChecksItAgainstDxccAndTheCountry) {
@@ -369,6 +390,12 @@ TEST(Validdat, FillsTheDateAndChecksItAgainstDxccAndTheCountry) {
       {"a deleted country's deletion day", "1B9  ", true, Date(), "020775{Enter}", Date::fromYmd(1975, 7, 2),
        "Country was deleted then!"},
       {"going back up", "5T   ", true, Date(), "190660{Up}", Date::fromYmd(1960, 6, 19), ""},
+      {"today", "K    ", true, Date(), "040326{Enter}", Date::fromYmd(2026, 3, 4), ""},
+      {"tomorrow", "K    ", true, Date(), "050326{Enter}", Date::fromYmd(2026, 3, 5), "Date is in the future!"},
+      {"a year typed as 40", "K    ", true, Date(), "010140{Enter}", Date::fromYmd(2040, 1, 1),
+       "Date is in the future!"},
+      {"the future, country unknown", "?    ", true, Date(), "050326{Enter}", Date::fromYmd(2026, 3, 5),
+       "Date is in the future!"},
   };
   for (const Case& c : cases) {
     Station s(std::string(c.keys) + "{timed}{dump}", clockAt("2026-03-04 13:37:00"));
