@@ -18,7 +18,8 @@
 #include "data/app.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "shell/talvo.h"
+#include "shell/command_line.h"
+#include "top/talvo.h"
 
 namespace {
 
@@ -94,13 +95,18 @@ std::unique_ptr<talvo::platform::Platform> makePlatform(std::string* error) {
 int main(int argc, char** argv) {
   // A printer command that ends early must reach the printer-error screen, not end TALVO.
   std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // --help and --version need neither a terminal nor a station.
+  if (auto answer = talvo::answerOption(args)) {
+    std::fputs(answer->text.c_str(), answer->toStandardError ? stderr : stdout);
+    return answer->status;
+  }
   std::string error;
   auto host = makePlatform(&error);
   if (!host) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  std::vector<std::string> args(argv + 1, argv + argc);
   int status = 0;
   try {
     talvo::App app(*host);

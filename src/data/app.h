@@ -20,6 +20,9 @@
 
 namespace talvo {
 
+// The program version, shown on the title and by "talvo --version", stored in ZVERSION.
+inline constexpr const char* kProgramVersion = "1.86";
+
 class PrefixSnapshot;
 
 // What key, filter and condition texts may read besides fields: the settings and the
@@ -52,7 +55,7 @@ class App {
   int DISKNUM = 0;           // 0 or 2
   bool MINIFILES = false;    // reduced index set
   std::string USERSUFFIX;
-  const std::string VERSION = "1.86";
+  const std::string VERSION{kProgramVersion};
   FileNames files;           // MEMFILE and the X... names
 
   Settings settings;         // every Z... setting, by name

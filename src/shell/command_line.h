@@ -1,6 +1,7 @@
 // What the command line asks for: a normal run, a QuickCheck of one text, or an installation.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,20 @@ struct CommandLine {
 // argument: QuickCheck of it in upper case. Anything else: the normal run (the drive is then
 // found from the settings file, so a second argument is ignored).
 CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// What the program answers without a terminal or a station when the first argument is a
+// Unix option: "--help" the usage, "--version" the version (both on standard output, exit
+// status 0), any other "--..." a refusal and the usage (standard error, status 2). No
+// callsign begins with "--", so no QuickCheck is lost; "-UA3ABC" stays an oblast look-up.
+struct OptionAnswer {
+  std::string text;
+  bool toStandardError = false;
+  int status = 0;
+};
+std::optional<OptionAnswer> answerOption(const std::vector<std::string>& args);
+
+// The usage "--help" prints: the run, the QuickCheck, the installation, the environment and
+// the exit statuses.
+std::string usageText();
 
 }  // namespace talvo
