@@ -63,6 +63,15 @@ HeadlessBackend& headlessBackend(Platform& platform);
 // (too small, no terminal).
 std::unique_ptr<Platform> makeTerminalPlatform(Drives::Config drives, std::string* error);
 
+// What the terminal shows of the program's last screen once it has ended: its rows down to
+// the last one with text, each ending a line, so the shell prompt starts on a line of its
+// own below them ("" for a blank screen).
+std::string lastScreenText(const Screen& screen);
+
+// The one line a terminal smaller than the screen shows instead of it until the window is
+// enlarged, cut to the window's width; "" when the window is large enough.
+std::string terminalTooSmallNotice(int cols, int rows);
+
 // Snapshot of the process environment.
 std::map<std::string, std::string> processEnvironment();
 

@@ -67,6 +67,15 @@ class TerminalBackend : public Backend {
   }
 
   void present(const Screen& screen) override {
+    // A window made smaller than the screen would silently lose rows (the message row first):
+    // one line asks for the size until the window is large enough, then everything is drawn.
+    if (tooSmall()) {
+      erase();
+      mvaddstr(0, 0, terminalTooSmallNotice(COLS, LINES).c_str());
+      curs_set(0);
+      refresh();
+      return;
+    }
     for (int r = 0; r < Screen::kRows; ++r)
       for (int c = 0; c < Screen::kCols; ++c) {
         const Cell& cell = screen.at(r, c);
@@ -105,9 +114,22 @@ class TerminalBackend : public Backend {
         present(screen);
         continue;
       }
+      // Keys typed while only the notice shows would act on a screen the operator cannot see.
+      if (tooSmall()) continue;
       int k = rc == KEY_CODE_YES ? mapFunctionKey(ch) : mapCharacter(ch);
       if (k != key::kNone) return k;
     }
+  }
+
+  // A long printout asks for Esc on every line; asking the terminal (and redrawing) at most
+  // every few hundredths of a second keeps the run as fast as the work itself while an Esc
+  // still stops it at once to the operator's eye.
+  int pollKey(const Screen& screen) override {
+    const std::int64_t now = monotonicMillis();
+    if (now - lastPollMillis_ < kPollIntervalMillis) return key::kNone;
+    lastPollMillis_ = now;
+    present(screen);
+    return waitKey(0, screen);
   }
 
   void flushInput() override { flushinp(); }
@@ -136,13 +158,26 @@ class TerminalBackend : public Backend {
 
   // The terminal's own screen comes back when curses ends; what the program left on its last
   // screen (the farewell, or a fatal fault's report) is written there too, as it would stay
-  // on a DOS screen above the prompt.
+  // on a DOS screen above the prompt, and the prompt starts on a line of its own below it.
+  //
+  // A terminal without an alternate screen (vt100, a console) keeps what curses drew instead:
+  // there the last screen is drawn once more, and ending curses leaves the cursor on the
+  // bottom row, below it; writing the rows again would scroll a copy under the old screen.
   void shutdown(const Screen& finalScreen) override {
     if (!gCursesActive) return;
+    const bool keepsScreen = !hasAlternateScreen();
+    if (keepsScreen && !tooSmall()) {
+      present(finalScreen);
+      curs_set(1);
+      move(Screen::kRows - 1, 0);
+      refresh();
+    }
     restoreTerminal();
-    int last = Screen::kRows - 1;
-    while (last >= 0 && finalScreen.rowText(last).empty()) --last;
-    for (int r = 0; r <= last; ++r) std::printf("%s\n", finalScreen.rowText(r).c_str());
+    if (!keepsScreen) {
+      std::fputs(lastScreenText(finalScreen).c_str(), stdout);
+    } else if (!finalScreen.rowText(Screen::kRows - 1).empty()) {
+      std::fputs("\n", stdout);
+    }
     std::fflush(stdout);
   }
 
@@ -175,6 +210,13 @@ class TerminalBackend : public Backend {
       mvadd_wch(row, col, &cc);
     }
   }
+
+  static bool hasAlternateScreen() {
+    const char* enter = tigetstr(const_cast<char*>("smcup"));
+    return enter != nullptr && enter != reinterpret_cast<const char*>(-1) && *enter != '\0';
+  }
+
+  static bool tooSmall() { return LINES < Screen::kRows || COLS < Screen::kCols; }
 
   static int mapFunctionKey(wint_t ch) {
     switch (ch) {
@@ -210,12 +252,31 @@ class TerminalBackend : public Backend {
     return key::kNone;
   }
 
+  static constexpr std::int64_t kPollIntervalMillis = 30;
+
   bool colour_ = false;
   bool brightColours_ = false;
+  std::int64_t lastPollMillis_ = -kPollIntervalMillis;
   std::array<Cell, Screen::kRows * Screen::kCols> last_;
 };
 
 }  // namespace
+
+std::string lastScreenText(const Screen& screen) {
+  int last = Screen::kRows - 1;
+  while (last >= 0 && screen.rowText(last).empty()) --last;
+  std::string text;
+  for (int r = 0; r <= last; ++r) text += screen.rowText(r) + "\n";
+  return text;
+}
+
+std::string terminalTooSmallNotice(int cols, int rows) {
+  if (cols >= Screen::kCols && rows >= Screen::kRows) return "";
+  std::string notice = "TALVO needs 80x25: please enlarge the window (now " + std::to_string(cols) + "x" +
+                       std::to_string(rows) + ").";
+  if (cols >= 0 && notice.size() > static_cast<std::size_t>(cols)) notice.resize(static_cast<std::size_t>(cols));
+  return notice;
+}
 
 std::unique_ptr<Platform> makeTerminalPlatform(Drives::Config drives, std::string* error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
