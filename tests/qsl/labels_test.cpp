@@ -299,5 +299,34 @@ TEST_F(LabelsTest, LabelThePrinterRefusedIsNotSent) {
   EXPECT_EQ(app().ws.indexCount(), 5);
 }
 
+// Labels typed by hand: printed from the scratch table as confirmed ("Tnx"); the log is not
+// touched, its indexes stay its own and the scratch table is gone afterwards.
+TEST_F(LabelsTest, HandTypedLabelsLeaveTheLogAlone) {
+  start(1, "K1ABC{Enter}01/06/91{Enter}1234{Enter}14.2{Enter}SSB{Enter}59{Enter}{Esc}{Enter}N{Enter}");
+  log({tagged("DL1ABC", 14.195, "SSB", false)});
+  MLABELS(app());
+  EXPECT_EQ(printed(), R"(
+XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX
+XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX
+XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX
+XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX
+XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX
+
+K1ABC       <13>
+<13>
+Date       UTC   MHz  2x   RST
+ 1 Jun 91  1234   14  SSB  59
+             Tnx QSL - 73, Pat
+)");
+  store::Workspace& ws = app().ws;
+  EXPECT_EQ(ws.selected(), kAreaQso);
+  EXPECT_EQ(ws.lastRec(), 1u);
+  EXPECT_EQ(flags("Sentqsl"), std::vector<bool>{false});
+  EXPECT_EQ(ws.indexCount(), 5);
+  ws.select(kAreaScratch);
+  EXPECT_FALSE(ws.isOpen());
+  EXPECT_FALSE(ws.fileExists(app().files.XSCRAP2));
+}
+
 }  // namespace
 }  // namespace talvo
