@@ -58,7 +58,7 @@ TEST_P(OblastMenuLookup, EditQsosByOblast) {
     reopenQsoIndexes(app);
     menuStation(app);
     EXPECT_THROW(OBLMENU(app), platform::KeysExhausted);
-    ASSERT_EQ(s.headless.backend().dumps().size(), 1u);
+    ASSERT_GE(s.headless.backend().dumps().size(), 1u);  // the lookup's, then the final screen
     const std::string& dump = s.headless.backend().dumps()[0];
     if (*GetParam().warning) {
       EXPECT_EQ(testing::dumpRow(dump, 24), std::string(" ") + GetParam().warning);

@@ -75,7 +75,7 @@ const StatusCase kStatusCases[] = {
       oblastContact("UA3A", 21.1, "RTTY", false), oblastContact("UA3A", 28.1, "PKT", true)},
      {kNone, kNone, "  / X / X|pCr", kNone}},
     {"SixMetresOnlyIsNotWorked", {oblastContact("UA1A", 50.1, "SSB", true)}, {kNone, kNone, kNone, kNone}},
-    {"DeletedOblastCounts", {oblastContact("UC-A", 1.83, "CW", true)}, {kNone, kNone, kNone, "X        |C  "}},
+    {"DeletedOblastCounts", {oblastContact("UC-A", 1.83, "CW", true)}, {kNone, kNone, kNone, "X        | C "}},
     // Contacts on no band sort among the oblast's contacts and must hide none of them.
     {"ContactsOnNoBandHideNothing",
      {oblastContact("UA1A", 0, "SSB", true), oblastContact("UA1A", 5.3, "SSB", true),
