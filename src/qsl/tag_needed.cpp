@@ -10,6 +10,7 @@
 #include "data/layouts.h"
 #include "dxcc/dxcc_status.h"
 #include "oblasts/oblast_status.h"
+#include "rules/band_rules.h"
 #include "shell/helpers.h"
 #include "shell/report.h"
 #include "zones/zone_status.h"
@@ -98,6 +99,18 @@ void tagNeverQsled(App& app) {
   }
 }
 
+// An unconfirmed contact on none of the bands can count for no award, yet the award passes
+// step over it; it is needed all the same (an import keeps only what is tagged). Within the
+// category's filter.
+void tagOffBand(App& app) {
+  store::Workspace& ws = app.ws;
+  ws.select(kAreaQso);
+  ws.setOrder(kOrderRecord);
+  for (ws.goTop(); !ws.eof(); ws.skip())
+    if (!ws.field("Confirm").logical() && FREQ2EDGE(ws.field("Band").number()) == 0)
+      ws.replace("Tagflag", Value(true));
+}
+
 // Runs one category. Returns false when the menu is to close (A and X).
 bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NEED_TYPE) {
   store::Workspace& ws = app.ws;
@@ -111,6 +124,7 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
       scratch.build(kCountryOrder, false);
       DxccTally tally;  // the counters start at 0 for every pass
       CHKCTY(app, tally, nullptr, true);
+      tagOffBand(app);
       appendName(NEED_TYPE, "Countries");
       return true;
     }
@@ -119,6 +133,7 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
       scratch.build(kZoneOrder, false);
       WazTally tally;
       CHKZONES(app, tally, nullptr, true);
+      tagOffBand(app);
       appendName(NEED_TYPE, "Zones");
       return true;
     }
@@ -128,6 +143,8 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
       ws.setFilter(kOblastContacts);
       OblastTally tally;
       CHKOBLAST(app, tally, nullptr, true);
+      ws.select(kAreaQso);
+      tagOffBand(app);
       appendName(NEED_TYPE, "Oblasts");
       return true;
     }

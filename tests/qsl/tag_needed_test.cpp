@@ -37,7 +37,7 @@ LoggedContact contact(const char* call, const char* precall, double band, const 
 }
 
 LoggedContact oblast(const char* call, const char* special, bool confirm) {
-  LoggedContact c = testing::oblastContact(special, 14.2, "SSB", confirm);
+  LoggedContact c = testing::oblastContact(special, std::string(call).find("NOBAND") != std::string::npos ? 0 : 14.2, "SSB", confirm);
   c.call = call;
   c.date = Date::fromYmd(1999, 6, 1);
   return c;
@@ -66,6 +66,8 @@ const std::vector<LoggedContact> kLog = {
     oblast("UA1CFM", "UA0A", true),
     oblast("UA2SAME", "UA0A", false),
     oblast("UA3NEED", "UA0B", false),
+    contact("DL4NOBAND", "DL", 0, "SSB", false),  // on no band in a confirmed country
+    oblast("UA4NOBAND", "UA0A", false),
 };
 
 struct CategoryCase {
@@ -77,17 +79,18 @@ struct CategoryCase {
 
 const CategoryCase kCategoryCases[] = {
     {"AllUnconfirmed", "A", "All QSOs",
-     {"DL2SSB", "DL3FORTY", "G1NEW", "G2NOBAND", "Q1UNK", "UA2SAME", "UA3NEED"}},
+     {"DL2SSB", "DL3FORTY", "G1NEW", "G2NOBAND", "Q1UNK", "UA2SAME", "UA3NEED", "DL4NOBAND", "UA4NOBAND"}},
     {"NothingChosenKeepsEarlierTags", "X", "No QSOs", {"DL1CFM"}},
     // UA has no country record here: its contacts are no country's.
-    {"Countries", "DX", "Countries", {"DL3FORTY", "G1NEW", "G2NOBAND", "Q1UNK"}},
+    {"Countries", "DX", "Countries", {"DL3FORTY", "G1NEW", "G2NOBAND", "Q1UNK", "DL4NOBAND", "UA4NOBAND"}},
     // The oblast filter goes with its category: D after O still sees every contact.
-    {"OblastsThenCountries", "ODX", "Oblasts & Countries", {"DL3FORTY", "G1NEW", "G2NOBAND", "Q1UNK", "UA3NEED"}},
-    {"OblastsOnly", "OX", "Oblasts", {"UA3NEED"}},
+    {"OblastsThenCountries", "ODX", "Oblasts & Countries", {"DL3FORTY", "G1NEW", "G2NOBAND", "Q1UNK", "UA3NEED", "DL4NOBAND", "UA4NOBAND"}},
+    {"OblastsOnly", "OX", "Oblasts", {"UA3NEED", "UA4NOBAND"}},
     // Esc inside O: "Aborted!", not named, and its filter is gone all the same.
-    {"EscInOblastsLeavesNoFilter", "O{timed}{Esc}DX", "Countries", {"DL3FORTY", "G1NEW", "G2NOBAND", "Q1UNK"}},
-    {"ChosenTwiceNamedTwice", "OOX", "Oblasts & Oblasts", {"UA3NEED"}},
-    {"EscInTheMenuAsksAgain", "{Esc}OX", "Oblasts", {"UA3NEED"}},
+    {"EscInOblastsLeavesNoFilter", "O{timed}{Esc}DX", "Countries", {"DL3FORTY", "G1NEW", "G2NOBAND", "Q1UNK", "DL4NOBAND", "UA4NOBAND"}},
+    {"Zones", "ZX", "Zones", {"DL3FORTY", "G1NEW", "G2NOBAND", "DL4NOBAND", "UA4NOBAND"}},
+    {"ChosenTwiceNamedTwice", "OOX", "Oblasts & Oblasts", {"UA3NEED", "UA4NOBAND"}},
+    {"EscInTheMenuAsksAgain", "{Esc}OX", "Oblasts", {"UA3NEED", "UA4NOBAND"}},
 };
 
 class TagNeededCategories : public ::testing::TestWithParam<CategoryCase> {};
