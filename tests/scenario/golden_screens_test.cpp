@@ -211,6 +211,9 @@ const GoldenCase kCases[] = {
     {"oblast_menu", [] { return programScreen("O"); }},
     {"oblast_statistics", oblastStatistics},
     {"zone_menu", [] { return programScreen("Z"); }},
+    {"qsl_menu", [] { return programScreen("Q"); }},
+    {"tag_needed_menu", [] { return programScreen("QT"); }},
+    {"qsl_label_form", [] { return programScreen("QM"); }},
     {"waz_statistics",
      [] {
        return programScreen("ZD", [](App& app) {
