@@ -28,9 +28,8 @@ namespace fs = std::filesystem;
 // The shipped tables live beside the program: <bin>/../share/talvo (TALVO_SHIPPED overrides).
 fs::path shippedDirectory() {
   if (const char* dir = std::getenv("TALVO_SHIPPED"); dir && *dir) return dir;
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fs::current_path(ec);
+  const fs::path& exe = talvo::platform::runningProgram();
+  if (!exe.has_parent_path()) return fs::current_path();
   return (exe.parent_path() / TALVO_SHIPPED_RELATIVE).lexically_normal();
 }
 

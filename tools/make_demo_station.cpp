@@ -9,6 +9,7 @@
 #include <string>
 
 #include "demo_station.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   }
   const int contacts = argc > 3 ? std::atoi(argv[3]) : talvo::demo::kDefaultContacts;
   const unsigned seed = argc > 4 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)) : talvo::demo::kDefaultSeed;
-  const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+  const fs::path here = talvo::platform::runningProgram().parent_path();
   fs::path shipped = here / ".." / "share" / "talvo";
   if (const char* dir = std::getenv("TALVO_SHIPPED"); dir && *dir) shipped = dir;
   const fs::path program = (here / ".." / "bin" / "talvo").lexically_normal();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "install/launcher.h"
+#include "platform/platform.h"
 
 namespace talvo {
 
@@ -29,6 +30,6 @@ inline constexpr int kInstallFailedStatus = 2;
 // The shipped files come from the program disk, drive A: (the shipped-files folder), which
 // holds TALDATA.EXE; they are copied onto the data drive before anything else is changed.
 // The launcher written at the end starts `program`.
-int INSTALLDX(App& app, const std::filesystem::path& program = runningProgram());
+int INSTALLDX(App& app, const std::filesystem::path& program = platform::runningProgram());
 
 }  // namespace talvo

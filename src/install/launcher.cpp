@@ -55,10 +55,4 @@ void writeLauncher(const fs::path& file, const std::string& script) {
   }
 }
 
-fs::path runningProgram() {
-  std::error_code ec;
-  fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path("talvo") : program;
-}
-
 }  // namespace talvo

@@ -21,7 +21,4 @@ std::string launcherScript(std::string_view callsign, const std::filesystem::pat
 // makes it executable. Throws store::OpenFault when it cannot.
 void writeLauncher(const std::filesystem::path& file, const std::string& script);
 
-// The program now running.
-std::filesystem::path runningProgram();
-
 }  // namespace talvo

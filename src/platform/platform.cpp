@@ -23,6 +23,15 @@ std::string Platform::env(const std::string& name) const {
   return it == environment_.end() ? std::string() : it->second;
 }
 
+const std::filesystem::path& runningProgram() {
+  static const std::filesystem::path program = [] {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path("talvo") : exe;
+  }();
+  return program;
+}
+
 std::map<std::string, std::string> processEnvironment() {
   std::map<std::string, std::string> env;
   for (char** e = environ; e && *e; ++e) {

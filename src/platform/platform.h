@@ -72,6 +72,9 @@ std::string lastScreenText(const Screen& screen);
 // enlarged, cut to the window's width; "" when the window is large enough.
 std::string terminalTooSmallNotice(int cols, int rows);
 
+// The running program's own file, asked of the system once ("talvo" when it cannot say).
+const std::filesystem::path& runningProgram();
+
 // Snapshot of the process environment.
 std::map<std::string, std::string> processEnvironment();
 
