@@ -135,7 +135,7 @@ saved=$(check 5 5)
 [ "$saved" = 5 ] || { echo "set-up runs went wrong: $saved" >&2; exit 1; }
 echo "unkilled runs: add 5 contacts ${add_ms} ms, pack ${pack_ms} ms, install over the station ${install_ms} ms"
 
-killed=0 finished=0 lost=0 partial=0 refused=0 iterations=0
+killed=0 finished=0 lost=0 partial=0 refused=0 reinstall=0 iterations=0
 declare -A by_kind=()
 while [ "$killed" -lt "$kills" ]; do
   iterations=$((iterations + 1))
@@ -165,11 +165,21 @@ while [ "$killed" -lt "$kills" ]; do
   esac
   # The operator starts again: an installation cut short is run again first.
   if [ "$kind" = install ] && [ "$status" != 0 ]; then
-    st=$(run "{Enter}$leave_setup" INSTALL C:)
-    [ "$st" = 0 ] || { refused=$((refused + 1)); echo "INSTALL after a killed installation ended with $st"; }
+    st=$(TALVO_SCREEN=refused.txt run "{Enter}$leave_setup" INSTALL C:)
+    if [ "$st" != 0 ]; then
+      reinstall=$((reinstall + 1))
+      echo "INSTALL after a killed installation ended with $st; its screen:"
+      grep -v '^ *$' refused.txt | sed 's/^/    /' | head -12
+    fi
+    rm -f refused.txt
   fi
-  st=$(run "X")
-  if [ "$st" != 0 ]; then refused=$((refused + 1)); echo "the station did not open after a killed $kind (status $st)"; fi
+  st=$(TALVO_SCREEN=refused.txt run "X")
+  if [ "$st" != 0 ]; then
+    refused=$((refused + 1))
+    echo "the station did not open after a killed $kind (status $st); its screen:"
+    grep -v '^ *$' refused.txt | sed 's/^/    /' | head -12
+  fi
+  rm -f refused.txt
   # Contacts the killed run was typing but did not save are typed again under new calls.
   typed=$saved
   if [ $((killed % 100)) = 0 ] && [ "$status" = 137 ]; then echo "  $killed kills, $saved contacts"; fi
@@ -177,4 +187,5 @@ done
 
 echo "figures: $killed kills (add ${by_kind[add]:-0}, pack ${by_kind[pack]:-0}, install ${by_kind[install]:-0}), $finished runs ended before their kill"
 echo "         $saved contacts on file; contacts lost: $lost; blank, partial or doubled: $partial; station not opening: $refused"
-[ $lost = 0 ] && [ $partial = 0 ] && [ $refused = 0 ]
+echo "         INSTALL run again after a killed installation and not completing: $reinstall"
+[ $lost = 0 ] && [ $partial = 0 ] && [ $refused = 0 ] && [ $reinstall = 0 ]
