@@ -3,11 +3,13 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "award/indexes.h"
 #include "data/abandon.h"
 #include "data/app.h"
 #include "data/layouts.h"
+#include "data/station_files.h"
 #include "dxcc/dxcc_status.h"
 #include "oblasts/oblast_status.h"
 #include "rules/band_rules.h"
@@ -107,8 +109,25 @@ void tagOffBand(App& app) {
   ws.select(kAreaQso);
   ws.setOrder(kOrderRecord);
   for (ws.goTop(); !ws.eof(); ws.skip())
-    if (!ws.field("Confirm").logical() && FREQ2EDGE(ws.field("Band").number()) == 0)
+    if (!ws.field("Confirm").logical() && !ws.field("Tagflag").logical() && FREQ2EDGE(ws.field("Band").number()) == 0)
       ws.replace("Tagflag", Value(true));
+}
+
+// The category's ordering as order 1, the permanent indexes kept open behind it: tags touch
+// no key, so those stay current and need no rebuild when tagging ends.
+void orderBy(App& app, ScratchQsoIndex& scratch, const char* key, bool unique) {
+  const FileNames& f = app.files;
+  scratch.build(key, unique);
+  std::vector<std::string> files = {f.XSCRAP, f.XQSOPFX, f.XQSOCALL};
+  std::vector<std::string> keys = {key, kKeyQsoPrefix, kKeyQsoCall};
+  if (!app.MINIFILES) {
+    files.insert(files.end(), {f.XQSODATE, f.XQSOZONE, f.XQSOSPCL});
+    keys.insert(keys.end(), {kKeyQsoDate, kKeyQsoZone, kKeyQsoSpecial});
+  }
+  store::Workspace& ws = app.ws;
+  ws.openIndexes(files, keys);
+  ws.setOrder(1);
+  ws.goTop();
 }
 
 // Runs one category. Returns false when the menu is to close (A and X).
@@ -116,12 +135,12 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
   store::Workspace& ws = app.ws;
   switch (choice) {
     case kAll:
-      ws.replaceAll("Tagflag", Value(true), ".NOT.Confirm");
+      ws.replaceAll("Tagflag", Value(true), "( .NOT.Confirm .AND. .NOT.Tagflag)");
       NEED_TYPE = "All QSOs";
       return false;
     case kCountries: {
       QsoFilterOff filterOff(app);
-      scratch.build(kCountryOrder, false);
+      orderBy(app, scratch, kCountryOrder, false);
       DxccTally tally;  // the counters start at 0 for every pass
       CHKCTY(app, tally, nullptr, true);
       tagOffBand(app);
@@ -130,7 +149,7 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
     }
     case kZones: {
       QsoFilterOff filterOff(app);
-      scratch.build(kZoneOrder, false);
+      orderBy(app, scratch, kZoneOrder, false);
       WazTally tally;
       CHKZONES(app, tally, nullptr, true);
       tagOffBand(app);
@@ -139,7 +158,7 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
     }
     case kOblasts: {
       QsoFilterOff filterOff(app);
-      scratch.build(kOblastOrder, false);
+      orderBy(app, scratch, kOblastOrder, false);
       ws.setFilter(kOblastContacts);
       OblastTally tally;
       CHKOBLAST(app, tally, nullptr, true);
@@ -151,7 +170,7 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
     case kNeverQsled: {
       QsoFilterOff filterOff(app);
       // Unique for this one build only: the next build keeps every contact again.
-      scratch.build(kNeverQsledOrder, true);
+      orderBy(app, scratch, kNeverQsledOrder, true);
       tagNeverQsled(app);
       appendName(NEED_TYPE, "Never QSLed");
       return true;
@@ -177,7 +196,7 @@ std::string TAGNEED(App& app, bool LABELTAG) {
   {
     // Reopens the permanent indexes, at the top, and erases XSCRAP however this is left.
     ScratchQsoIndex scratch(app);
-    ws.closeIndexes();
+    reopenQsoIndexes(app);  // the permanent set alone: a date index built for editing is closed
     if (app.MINIFILES)
       for (const std::string& file : {app.files.XQSODATE, app.files.XQSOZONE, app.files.XQSOSPCL}) ws.deleteFile(file);
     bool FIRST_TIME = true;
@@ -197,7 +216,7 @@ std::string TAGNEED(App& app, bool LABELTAG) {
         FIRST_TIME = false;
         ws.select(kAreaQso);
         ws.setFilter("");
-        ws.replaceAll("Tagflag", Value(false));
+        ws.replaceAll("Tagflag", Value(false), "Tagflag");  // only the records that change
       }
       try {
         more = runCategory(app, scratch, picked, NEED_TYPE);
@@ -208,11 +227,10 @@ std::string TAGNEED(App& app, bool LABELTAG) {
     NEED_TYPE = std::string(store::trimRight(NEED_TYPE));
     ws.select(kAreaQso);
     ws.setFilter("");
-    ws.closeIndexes();
     if (LABELTAG && !NEED_TYPE.empty()) {
       pleaseWait(app, "TALVO is setting Print QSL tags.");
       // Earlier print requests stay; a contact already sent a card gets none.
-      ws.replaceAll("Printqsl", Value(true), "(Tagflag .AND. .NOT.Sentqsl)");
+      ws.replaceAll("Printqsl", Value(true), "(Tagflag .AND. .NOT.Sentqsl .AND. .NOT.Printqsl)");
     }
   }
   ws.select(kAreaQso);
