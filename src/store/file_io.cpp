@@ -157,8 +157,7 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
   syncPath(folderOf(to), dosName, env, true);
 }
 
-FileLock lockFile(const std::filesystem::path& folder, const std::string& dosName, int waitMillis, int* fd) {
-  (void)dosName;
+FileLock lockFile(const std::filesystem::path& folder, int waitMillis, int* fd) {
   *fd = -1;
   int f = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (f < 0) return FileLock::NotPossible;

@@ -102,7 +102,7 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // waitMillis; NotPossible when the folder cannot be opened or its file system has no locks.
 // Locking the folder itself creates no file in it.
 enum class FileLock { Taken, InUse, NotPossible };
-FileLock lockFile(const std::filesystem::path& folder, const std::string& dosName, int waitMillis, int* fd);
+FileLock lockFile(const std::filesystem::path& folder, int waitMillis, int* fd);
 void unlockFile(int fd);
 
 // A temporary name beside `path` (same folder, so a rename over `path` is atomic).

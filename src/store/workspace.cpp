@@ -267,8 +267,7 @@ void Workspace::setIndexCacheLimit(std::size_t pages) {
 
 // ---- index files ----
 
-std::string Workspace::keyOf(Area& a, OpenIndex& index, const RecordRef& ref) const {
-  (void)a;
+std::string Workspace::keyOf(OpenIndex& index, const RecordRef& ref) const {
   const IndexFile::Definition& d = index.file->definition();
   return keyBytes(index.key.evaluate(ref, services_), d.keyType, d.keyLength, d.expression);
 }
@@ -505,7 +504,7 @@ bool Workspace::cursorAtCurrent(Area& a, OpenIndex& index, IndexFile::Cursor& c,
     exact = true;
     return true;
   }
-  std::string key = keyOf(a, index, currentRef(a));
+  std::string key = keyOf(index, currentRef(a));
   bool ok = index.file->lowerBoundEntry(key, a.recno, c);
   exact = ok && index.file->recno(c) == a.recno && index.file->key(c) == key;
   return ok;
@@ -715,12 +714,11 @@ Value Workspace::evaluate(std::string_view text) const {
 
 std::vector<std::string> Workspace::keysOf(Area& a, const RecordRef& ref) {
   std::vector<std::string> keys;
-  for (OpenIndex& index : a.indexes) keys.push_back(keyOf(a, index, ref));
+  for (OpenIndex& index : a.indexes) keys.push_back(keyOf(index, ref));
   return keys;
 }
 
-void Workspace::indexInsert(Area& a, OpenIndex& index, const std::string& key, std::uint32_t recno) {
-  (void)a;
+void Workspace::indexInsert(OpenIndex& index, const std::string& key, std::uint32_t recno) {
   if (!index.file->definition().unique) {
     index.file->insert(key, recno);
     return;
@@ -741,7 +739,7 @@ void Workspace::indexErase(Area& a, OpenIndex& index, const std::string& key, st
   const DbfTable& t = *a.table;
   for (std::uint32_t r = recno + 1; r <= t.recordCount(); ++r) {
     if (r == recno) continue;
-    if (keyOf(a, index, RecordRef{&t, t.record(r), r}) == key) {
+    if (keyOf(index, RecordRef{&t, t.record(r), r}) == key) {
       index.file->insert(key, r);
       return;
     }
@@ -791,7 +789,7 @@ void Workspace::writeValues(Area& a, const std::vector<std::pair<int, Value>>& v
     for (std::size_t i = 0; i < a.indexes.size(); ++i) {
       if (after[i] == before[i]) continue;
       indexErase(a, a.indexes[i], before[i], recno);
-      indexInsert(a, a.indexes[i], after[i], recno);
+      indexInsert(a.indexes[i], after[i], recno);
     }
   });
   syncRelation(a);
@@ -821,7 +819,7 @@ void Workspace::appendRaw(Area& a, std::string_view raw, bool held) {
     for (OpenIndex& index : a.indexes) index.file->prepareChange();
     std::uint32_t r = held ? a.table->holdAppend(raw) : a.table->appendRecord(raw);
     RecordRef ref{a.table.get(), a.table->record(r), r};
-    for (OpenIndex& index : a.indexes) indexInsert(a, index, keyOf(a, index, ref), r);
+    for (OpenIndex& index : a.indexes) indexInsert(index, keyOf(index, ref), r);
   });
 }
 
@@ -1182,7 +1180,7 @@ Workspace::LockResult Workspace::lockStation(std::string_view dosName, int waitM
   unlockStation();
   std::filesystem::path folder = hostPath(dosName).parent_path();
   if (folder.empty()) folder = ".";
-  switch (lockFile(folder, std::string(dosName), waitMillis, &lockFd_)) {
+  switch (lockFile(folder, waitMillis, &lockFd_)) {
     case FileLock::Taken: return LockResult::Taken;
     case FileLock::InUse: return LockResult::InUse;
     case FileLock::NotPossible: break;

@@ -220,7 +220,7 @@ class Workspace : private AreaResolver {
   FileEnv env() const;
 
   Expression compile(std::string_view text) const;
-  std::string keyOf(Area& a, OpenIndex& index, const RecordRef& ref) const;
+  std::string keyOf(OpenIndex& index, const RecordRef& ref) const;
   std::string searchBytes(const OpenIndex& index, const Value& key) const;
   std::unique_ptr<IndexFile> buildIndex(Area& a, const std::filesystem::path& path, const std::string& dosName,
                                         const Expression& key, bool unique);
@@ -248,7 +248,7 @@ class Workspace : private AreaResolver {
 
   // index upkeep around a change of a record
   std::vector<std::string> keysOf(Area& a, const RecordRef& ref);
-  void indexInsert(Area& a, OpenIndex& index, const std::string& key, std::uint32_t recno);
+  void indexInsert(OpenIndex& index, const std::string& key, std::uint32_t recno);
   void indexErase(Area& a, OpenIndex& index, const std::string& key, std::uint32_t recno);
   void writeValues(Area& a, const std::vector<std::pair<int, Value>>& values);
   // held: the record stays in memory until its fields are written (APPEND BLANK).

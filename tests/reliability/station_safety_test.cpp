@@ -99,7 +99,7 @@ TEST_F(StationSafetyTest, ASecondProgramOnAStationTouchesNothing) {
   plantStation();
   ASSERT_EQ(run("X").status, 0);  // indexes built, scratch files gone: the station as it rests
   int lock = -1;
-  ASSERT_EQ(store::lockFile(dir_, "HAM.MEM", 0, &lock), store::FileLock::Taken);
+  ASSERT_EQ(store::lockFile(dir_, 0, &lock), store::FileLock::Taken);
   const auto before = snapshot(dir_);
   for (const std::string args : {"", "'*KH6ABC'"}) {
     SCOPED_TRACE(args.empty() ? "a normal start" : "a QuickCheck");
