@@ -100,18 +100,9 @@ void rebuildPrefixesIfChanged(App& app) {
 
 void DXCCMENU(App& app) {
   forms::InProcedure in(app.forms, "DXCCMENU");
-  int MENUCHOICE = 1;
   try {
-    for (;;) {
-      app.forms.setMessages(true, 21, true);
-      app.ws.select(kAreaCountry);
-      app.forms.clear();
-      app.forms.say(1, 0, CENTER("DXCC Functions Menu"));
-      app.host.keyboard.clear();
-      MENUCHOICE = app.forms.menu(kDxccMenu, MENUCHOICE);
-      if (MENUCHOICE == kExit) break;
-      runChoice(app, MENUCHOICE);
-    }
+    subsystemMenu(app, "DXCC Functions Menu", kDxccMenu, kExit, [&] { app.ws.select(kAreaCountry); },
+                  [&](int choice) { runChoice(app, choice); });
   } catch (...) {
     app.forms.setMessages(true, 21, true);
     try {

@@ -185,18 +185,9 @@ void leaveMenu(App& app) {
 
 void QSOMENU(App& app) {
   forms::InProcedure in(app.forms, "QSOMENU");
-  int MENUCHOICE = 1;
   try {
-    for (;;) {
-      app.ws.select(kAreaQso);
-      app.forms.clear();
-      app.forms.say(1, 0, CENTER("Edit QSO Menu"));
-      app.host.keyboard.clear();
-      app.forms.setMessages(true, 21, true);
-      MENUCHOICE = app.forms.menu(kQsoMenu, MENUCHOICE);
-      if (MENUCHOICE == kExit) break;
-      runChoice(app, MENUCHOICE);
-    }
+    subsystemMenu(app, "Edit QSO Menu", kQsoMenu, kExit, [&] { app.ws.select(kAreaQso); },
+                  [&](int choice) { runChoice(app, choice); });
   } catch (...) {
     leaveMenu(app);
     throw;

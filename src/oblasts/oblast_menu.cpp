@@ -182,18 +182,9 @@ void leaveMenu(App& app) {
 
 void OBLMENU(App& app) {
   forms::InProcedure in(app.forms, "OBLMENU");
-  int MENUCHOICE = 1;
   try {
-    for (;;) {
-      app.forms.setMessages(true, 21, true);
-      app.ws.select(kAreaOblast);
-      app.forms.clear();
-      app.forms.say(1, 0, CENTER("Oblast Functions Menu"));
-      app.host.keyboard.clear();
-      MENUCHOICE = app.forms.menu(kOblastMenu, MENUCHOICE);
-      if (MENUCHOICE == kExit) break;
-      runChoice(app, MENUCHOICE);
-    }
+    subsystemMenu(app, "Oblast Functions Menu", kOblastMenu, kExit, [&] { app.ws.select(kAreaOblast); },
+                  [&](int choice) { runChoice(app, choice); });
   } catch (...) {
     leaveMenu(app);
     throw;

@@ -199,19 +199,12 @@ void leaveMenu(App& app) {
 
 void QSLMENU(App& app) {
   forms::InProcedure in(app.forms, "QSLMENU");
-  int MENUCHOICE = 1;
   try {
-    for (;;) {
-      app.ws.select(kAreaQso);
-      app.ws.setFilter(kUnconfirmed);
-      app.forms.setMessages(true, 21, true);
-      app.forms.clear();
-      app.forms.say(1, 0, CENTER("QSL Functions Menu"));
-      app.host.keyboard.clear();
-      MENUCHOICE = app.forms.menu(kQslMenu, MENUCHOICE);
-      if (MENUCHOICE == kExit) break;
-      runChoice(app, MENUCHOICE);
-    }
+    subsystemMenu(app, "QSL Functions Menu", kQslMenu, kExit, [&] {
+                    app.ws.select(kAreaQso);
+                    app.ws.setFilter(kUnconfirmed);
+                  },
+                  [&](int choice) { runChoice(app, choice); });
   } catch (...) {
     leaveMenu(app);
     throw;

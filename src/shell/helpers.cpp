@@ -103,6 +103,20 @@ void CHECK_ESC(App& app) {
   throw Abandon();
 }
 
+void subsystemMenu(App& app, std::string_view title, std::span<const forms::MenuItem> items, int exitChoice,
+                   const std::function<void()>& ready, const std::function<void(int)>& run) {
+  for (int MENUCHOICE = 1;;) {
+    app.forms.setMessages(true, 21, true);
+    ready();
+    app.forms.clear();
+    app.forms.say(1, 0, CENTER(title));
+    app.host.keyboard.clear();
+    MENUCHOICE = app.forms.menu(items, MENUCHOICE);
+    if (MENUCHOICE == exitChoice) return;
+    run(MENUCHOICE);
+  }
+}
+
 bool KBDSTUFF(App& app, bool valid, std::string_view text) {
   platform::Keyboard& keyboard = app.host.keyboard;
   const int exitKey = keyboard.lastKey();

@@ -3,8 +3,12 @@
 // typing a correction into a field on the operator's behalf, counting a character.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "forms/menu.h"
 
 namespace talvo {
 
@@ -43,5 +47,12 @@ void CHECK_ESC(App& app);
 // Down, so a fill never ends the form). Returns the check's verdict, which a PgDn exit
 // turns to false.
 bool KBDSTUFF(App& app, bool valid, std::string_view text);
+
+// A subsystem's light-bar menu until its Exit line is chosen: before each showing `ready`
+// puts the tables as the menu expects them, the screen is cleared with the title centred on
+// row 1, and the line chosen is run (the highlight stays on it). What the menu restores on
+// leaving is the caller's, on every way out.
+void subsystemMenu(App& app, std::string_view title, std::span<const forms::MenuItem> items, int exitChoice,
+                   const std::function<void()>& ready, const std::function<void(int)>& run);
 
 }  // namespace talvo

@@ -155,18 +155,9 @@ void PRZREF(App& app) {
 
 void ZONEMENU(App& app) {
   forms::InProcedure in(app.forms, "ZONEMENU");
-  int MENUCHOICE = 1;
   try {
-    for (;;) {
-      app.ws.select(kAreaQso);
-      app.forms.clear();
-      app.forms.setMessages(true, 21, true);
-      app.forms.say(1, 0, CENTER("Zone Functions Menu"));
-      app.host.keyboard.clear();
-      MENUCHOICE = app.forms.menu(kZoneMenu, MENUCHOICE);
-      if (MENUCHOICE == kExit) break;
-      runChoice(app, MENUCHOICE);
-    }
+    subsystemMenu(app, "Zone Functions Menu", kZoneMenu, kExit, [&] { app.ws.select(kAreaQso); },
+                  [&](int choice) { runChoice(app, choice); });
   } catch (...) {
     leaveMenu(app);
     throw;
