@@ -99,6 +99,32 @@ void writeOblasts(const fs::path& reference, const fs::path& out) {
   }
 }
 
+// The ADIF entity number of every country of DXC.DBF, current and deleted (DXCCNUM.DBF): what
+// the log exchange writes as DXCC and reads back to a country. Each prefix of the country
+// table appears once, and every row must name a country of it.
+void writeEntityNumbers(const fs::path& reference, const fs::path& out) {
+  std::map<std::string, bool> countries;
+  for (const CsvRow& row : talvo::csv::readCsv((reference / "countries.csv").string()).rows)
+    countries[row["prefix"]] = false;
+  auto table = createTable(out, "DXCCNUM.DBF", {FieldDef::character("Prefix", 5), FieldDef::numeric("DXCC", 3)});
+  for (const CsvRow& row : talvo::csv::readCsv((reference / "dxcc_entities.csv").string()).rows) {
+    auto country = countries.find(row["prefix"]);
+    if (country == countries.end())
+      throw std::runtime_error("dxcc_entities.csv line " + std::to_string(row.line) + ": no country " + row["prefix"]);
+    if (country->second)
+      throw std::runtime_error("dxcc_entities.csv line " + std::to_string(row.line) + ": " + row["prefix"] + " twice");
+    country->second = true;
+    const double entity = number(row, "dxcc");
+    if (entity < 1 || entity > 999)
+      throw std::runtime_error("dxcc_entities.csv line " + std::to_string(row.line) + ": bad entity number");
+    std::uint32_t r = table->appendBlank();
+    put(*table, r, "Prefix", Value(row["prefix"]));
+    put(*table, r, "DXCC", Value(entity));
+  }
+  for (const auto& [prefix, seen] : countries)
+    if (!seen) throw std::runtime_error("dxcc_entities.csv: no entity number for " + prefix);
+}
+
 // The installation takes a drive holding this file for the program disk. The old program
 // disk carried its shipped files packed in a self-extracting TALDATA.EXE; here they lie
 // unpacked beside it, so the file only marks the folder and is never run.
@@ -121,6 +147,7 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     writeCountries(reference, out);
     writeOblasts(reference, out);
+    writeEntityNumbers(reference, out);
     createTable(out, "DXQ.DBF", talvo::qsoLayout());
     createTable(out, "DXPX.DBF", talvo::dxprefixLayout());
     createTable(out, "DXCT6.DBF", talvo::ct6ImportLayout());

@@ -27,6 +27,7 @@ const std::map<std::string, int> kRank = {
     {"qso_list", 6},   // printed from the Edit QSO menu and the QSL menu alike
     {"edit", 7},       // record buffer, record editor, entry forms, Edit QSO menu
     {"award", 8},      // what the three award programmes share
+    {"exchange", 8},   // ADIF and Cabrillo in and out: resolution and the duplicate set of edit/
     {"dxcc", 9},
     {"zones", 9},
     {"oblasts", 9},

@@ -1,0 +1,213 @@
+#include "exchange/adif.h"
+
+#include <array>
+#include <cctype>
+#include <unordered_map>
+
+#include "platform/screen.h"
+#include "store/value.h"
+
+namespace talvo::exchange {
+
+namespace {
+
+// A data length no field of a log needs; a larger one is a damaged file, not a field.
+constexpr std::size_t kMaxFieldLength = 1 << 20;
+
+int countLines(std::string_view text, std::size_t from, std::size_t to, int line) {
+  for (std::size_t i = from; i < to && i < text.size(); ++i)
+    if (text[i] == '\n') ++line;
+  return line;
+}
+
+bool allDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Our upper half of code page 437 by its Unicode letter.
+const std::unordered_map<char32_t, char>& unicodeToCp437() {
+  static const std::unordered_map<char32_t, char> table = [] {
+    std::unordered_map<char32_t, char> t;
+    for (int b = 0x80; b <= 0xFF; ++b) t.emplace(platform::cp437ToUnicode(static_cast<std::uint8_t>(b)), static_cast<char>(b));
+    return t;
+  }();
+  return table;
+}
+
+// Decodes strict UTF-8 into code points; false when the bytes are not UTF-8.
+bool decodeUtf8(std::string_view s, std::vector<char32_t>& out) {
+  out.clear();
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    int more = 0;
+    char32_t cp = 0;
+    if (b < 0x80) {
+      cp = b;
+    } else if ((b & 0xE0) == 0xC0 && b >= 0xC2) {
+      more = 1;
+      cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      more = 2;
+      cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0 && b <= 0xF4) {
+      more = 3;
+      cp = b & 0x07;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(more) >= s.size() && more > 0) return false;
+    for (int k = 1; k <= more; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    out.push_back(cp);
+    i += static_cast<std::size_t>(more) + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::string* AdifRecord::find(std::string_view upperName) const {
+  for (const AdifField& f : fields)
+    if (f.name == upperName) return &f.value;
+  return nullptr;
+}
+
+bool looksLikeAdif(std::string_view text) {
+  const std::string_view head = text.substr(0, 1 << 16);
+  const std::string upper = store::upperCase(head);
+  if (upper.find("<EOH>") != std::string::npos) return true;
+  const std::string_view trimmed = store::trimLeft(head);
+  return !trimmed.empty() && trimmed.front() == '<' && upper.find("<EOR>") != std::string::npos;
+}
+
+AdifFile readAdif(std::string_view text) {
+  AdifFile file;
+  // Without a header the file begins with its first field.
+  const bool hasHeader = !(!text.empty() && text.front() == '<');
+  bool inHeader = hasHeader;
+  AdifRecord current;
+  std::size_t pos = 0;
+  std::size_t counted = 0;
+  int line = 1;
+  auto lineAt = [&](std::size_t at) {
+    line = countLines(text, counted, at, line);
+    counted = at;
+    return line;
+  };
+  while (pos < text.size()) {
+    const std::size_t open = text.find('<', pos);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = text.find('>', open + 1);
+    const int at = lineAt(open);
+    if (close == std::string_view::npos) {
+      file.problems.push_back({at, "a '<' without its '>'"});
+      break;
+    }
+    const std::string_view spec = text.substr(open + 1, close - open - 1);
+    const std::size_t colon = spec.find(':');
+    if (colon == std::string_view::npos) {
+      const std::string tag = store::upperCase(store::trim(spec));
+      if (tag == "EOH") {
+        inHeader = false;
+        file.sawHeaderEnd = true;
+        current.fields.clear();
+      } else if (tag == "EOR") {
+        if (inHeader) {
+          file.problems.push_back({at, "<EOR> inside the header"});
+        } else if (!current.fields.empty()) {
+          file.records.push_back(std::move(current));
+        }
+        current = AdifRecord();
+      }
+      // Any other tag without a length is text, which the format lets a file carry.
+      pos = close + 1;
+      continue;
+    }
+    const std::string name = store::upperCase(store::trim(spec.substr(0, colon)));
+    std::string_view lengthText = spec.substr(colon + 1);
+    if (const std::size_t typeColon = lengthText.find(':'); typeColon != std::string_view::npos)
+      lengthText = lengthText.substr(0, typeColon);
+    lengthText = store::trim(lengthText);
+    if (name.empty() || !allDigits(lengthText) || lengthText.size() > 7) {
+      file.problems.push_back({at, "cannot read the field <" + std::string(spec.substr(0, 40)) + ">"});
+      pos = close + 1;
+      continue;
+    }
+    const std::size_t length = std::stoul(std::string(lengthText));
+    if (length > kMaxFieldLength || close + 1 + length > text.size()) {
+      file.problems.push_back({at, "field " + name + " runs past the end of the file; the rest cannot be read"});
+      current = AdifRecord();
+      pos = text.size();
+      break;
+    }
+    AdifField field{name, std::string(text.substr(close + 1, length)), at};
+    if (inHeader) {
+      file.header.push_back(std::move(field));
+    } else {
+      if (current.fields.empty()) current.line = at;
+      current.fields.push_back(std::move(field));
+    }
+    pos = close + 1 + length;
+  }
+  if (!current.fields.empty())
+    file.problems.push_back({current.line, "the last record has no <EOR>"});
+  if (hasHeader && !file.sawHeaderEnd && file.records.empty() && file.problems.empty())
+    file.problems.push_back({1, "no <EOH> ends the header"});
+  return file;
+}
+
+void appendAdifField(std::string& out, std::string_view name, std::string_view value) {
+  out += '<';
+  out += name;
+  out += ':';
+  out += std::to_string(value.size());
+  out += '>';
+  out += value;
+  out += ' ';
+}
+
+std::string toUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80)
+      out += c;
+    else
+      platform::appendUtf8(out, platform::cp437ToUnicode(b));
+  }
+  return out;
+}
+
+DecodedText fromFileText(std::string_view bytes, bool keepControls) {
+  DecodedText out;
+  std::vector<char32_t> points;
+  if (!decodeUtf8(bytes, points)) {
+    points.clear();
+    for (char c : bytes) points.push_back(static_cast<unsigned char>(c));
+  }
+  const auto& table = unicodeToCp437();
+  out.text.reserve(points.size());
+  for (char32_t cp : points) {
+    if (cp < 0x80) {
+      const bool control = cp < 0x20 || cp == 0x7F;
+      out.text += control && !keepControls ? ' ' : static_cast<char>(cp);
+    } else if (auto it = table.find(cp); it != table.end()) {
+      out.text += it->second;
+    } else {
+      out.text += '?';
+      ++out.replaced;
+    }
+  }
+  return out;
+}
+
+}  // namespace talvo::exchange

@@ -1,0 +1,68 @@
+// The ADI form of ADIF, the text format logs travel in between programs: an optional header
+// ended by <EOH>, then records of fields <NAME:LENGTH>DATA (or <NAME:LENGTH:TYPE>DATA), each
+// record ended by <EOR>. Tags are read in any letter case; a field's length counts bytes, so
+// a UTF-8 comment is read exactly as long as it was written. Text outside fields is ignored,
+// as the format says.
+//
+// Also here: the character set of our tables' text (code page 437, as typed on the screen)
+// against UTF-8, which is what every program of today writes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace talvo::exchange {
+
+struct AdifField {
+  std::string name;   // upper case
+  std::string value;  // the data bytes as written
+  int line = 0;       // line of the field's '<'
+};
+
+struct AdifRecord {
+  std::vector<AdifField> fields;
+  int line = 0;  // line of the record's first field
+  // The value of a field (first occurrence), or nullptr.
+  const std::string* find(std::string_view upperName) const;
+};
+
+struct AdifProblem {
+  int line = 0;
+  std::string why;
+};
+
+struct AdifFile {
+  std::vector<AdifField> header;
+  std::vector<AdifRecord> records;
+  std::vector<AdifProblem> problems;  // what could not be read, by line
+  bool sawHeaderEnd = false;
+};
+
+// Reads a whole ADI text. Never throws for bad content: what cannot be read becomes a problem
+// with its line number and reading goes on where it can.
+AdifFile readAdif(std::string_view text);
+
+// Does this text look like an ADI file (a header ended by <EOH>, or a file beginning with a
+// field)?
+bool looksLikeAdif(std::string_view text);
+
+// One field as written: "<NAME:LENGTH>DATA", the length in bytes.
+void appendAdifField(std::string& out, std::string_view name, std::string_view value);
+
+// Our text (code page 437 bytes) as UTF-8: ASCII and control bytes stay as they are (a field's
+// length keeps them apart from the markup), the upper half becomes its Unicode letter.
+std::string toUtf8(std::string_view cp437);
+
+struct DecodedText {
+  std::string text;     // code page 437 bytes
+  int replaced = 0;     // characters code page 437 has no place for, stored as "?"
+};
+// Text of a file back into our character set. Valid UTF-8 is read as UTF-8; anything else is
+// taken for the Latin-1 bytes older programs write. keepControls false turns
+// control characters (line breaks of a multi-line comment) into blanks.
+DecodedText fromFileText(std::string_view bytes, bool keepControls);
+
+}  // namespace talvo::exchange

@@ -1,0 +1,132 @@
+#include "exchange/station.h"
+
+#include <cctype>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "data/layouts.h"
+#include "data/settings_catalog.h"
+#include "data/station_files.h"
+#include "platform/headless.h"
+#include "rules/callsign.h"
+#include "rules/rule_functions.h"
+#include "store/value.h"
+
+namespace talvo::exchange {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool usableSuffix(const std::string& s) {
+  if (s.empty() || s.size() > 3) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// The callsign the station's launcher <suffix>LOG sets, or "".
+std::string launcherCall(const fs::path& folder, const std::string& suffix) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (store::upperCase(entry.path().filename().string()) != suffix + "LOG") continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      const std::string key = "TALVO_CALL='";
+      if (line.rfind(key, 0) != 0) continue;
+      const std::size_t end = line.find('\'', key.size());
+      if (end == std::string::npos) return "";
+      return store::upperCase(line.substr(key.size(), end - key.size()));
+    }
+  }
+  return "";
+}
+
+std::string localNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  return buf;
+}
+
+}  // namespace
+
+bool chooseStation(const fs::path& folder, const std::string& envCall, StationChoice* out, std::string* error) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    *error = "There is no folder " + folder.string() + ".";
+    return false;
+  }
+  std::vector<std::string> suffixes;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = store::upperCase(entry.path().filename().string());
+    if (name.size() < 5 || name.substr(name.size() - 4) != ".MEM") continue;
+    const std::string suffix = name.substr(0, name.size() - 4);
+    if (usableSuffix(suffix) && entry.is_regular_file(ec)) suffixes.push_back(suffix);
+  }
+  if (suffixes.empty()) {
+    *error = "No TALVO station is installed in " + folder.string() + " (no settings file).";
+    return false;
+  }
+  const std::string wanted = envCall.empty() ? "" : SUFFIX(store::upperCase(envCall));
+  std::string chosen;
+  if (suffixes.size() == 1 && (wanted.empty() || wanted == suffixes[0])) {
+    chosen = suffixes[0];
+  } else {
+    for (const std::string& s : suffixes)
+      if (s == wanted) chosen = s;
+  }
+  if (chosen.empty()) {
+    std::string list;
+    for (const std::string& s : suffixes) list += (list.empty() ? "" : ", ") + s;
+    *error = wanted.empty() ? "Several stations share " + folder.string() + " (" + list +
+                                  "): set TALVO_CALL to the station's callsign."
+                            : "TALVO_CALL names no station of " + folder.string() + " (there are: " + list + ").";
+    return false;
+  }
+  out->suffix = chosen;
+  out->call = !wanted.empty() ? store::upperCase(envCall) : launcherCall(folder, chosen);
+  return true;
+}
+
+std::unique_ptr<OpenStation> OpenStation::open(const fs::path& folder, const std::string& envCall, Status* status,
+                                               std::string* error) {
+  std::unique_ptr<OpenStation> s(new OpenStation());
+  if (!chooseStation(folder, envCall, &s->choice_, error)) {
+    *status = Status::NotFound;
+    return nullptr;
+  }
+  platform::HeadlessOptions options;
+  options.clockStart = localNow();
+  platform::Drives::Config drives;
+  drives.directories['C'] = fs::absolute(folder);
+  s->host_ = platform::makeHeadlessPlatform(options, drives);
+  s->app_ = std::make_unique<App>(*s->host_);
+  App& app = *s->app_;
+  registerRuleFunctions(app);
+  app.USERCALL = s->choice_.call;
+  app.USERSUFFIX = s->choice_.suffix;
+  app.DRIVE.clear();
+  app.DISKNUM = 0;
+  if (app.ws.lockStation(app.USERSUFFIX + ".MEM") == store::Workspace::LockResult::InUse) {
+    *status = Status::InUse;
+    *error = kStationInUse;
+    return nullptr;
+  }
+  setInstallationDefaults(app.settings, app.awards);
+  DEFINENVR(app);
+  app.applyDateOrder();
+  openStationFiles(app);
+  *status = Status::Opened;
+  return s;
+}
+
+OpenStation::~OpenStation() {
+  if (app_) app_->ws.closeAll();
+}
+
+}  // namespace talvo::exchange
