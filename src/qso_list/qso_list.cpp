@@ -56,18 +56,10 @@ std::string QsoList::callText() const {
 }
 
 std::string QsoList::qsoLine(bool unknownSection) const {
+  if (!compressed_ || unknownSection) return callListLine(ws_, callText(), compressed_);
   const double band = ws_.field("Band").number();
   const std::string date = store::formatDate(ws_.field("Date").date(), ws_.dateFormat());
-  if (!compressed_) {
-    return callText() + " " + RNDFREQ(band, 0) + " " + text("Mode") + " " + date + " " + text("Time") + "Z " +
-           text("RST") + " " + text("MANAGER") + " " + text("QSLDATA");
-  }
   const std::string QMARK = ws_.field("Sentqsl").logical() ? "Q   " : blanks(4);
-  if (unknownSection) {
-    return callText() + blanks(3) + RNDFREQ(band, 3) + blanks(4) + text("Mode") + blanks(4) + date + blanks(4) +
-           text("Time") + "Z" + blanks(4) + text("RST") + blanks(2) + text("RSTRX") + blanks(4) + QMARK + blanks(4) +
-           text("MANAGER") + blanks(2) + text("QSLDATA");
-  }
   return callText() + blanks(3) + text("Special") + blanks(3) + RNDFREQ(band, 3) + blanks(3) + text("Mode") +
          blanks(3) + date + blanks(3) + text("Time") + "Z" + blanks(3) + text("RST") + " " + text("RSTRX") +
          blanks(3) + QMARK + blanks(4) + text("MANAGER") + blanks(2) + text("QSLDATA");
@@ -145,6 +137,21 @@ void QsoList::summary() {
 }
 
 }  // namespace
+
+std::string callListLine(const store::Workspace& ws, std::string_view call, bool compressed) {
+  auto text = [&ws](const char* field) { return ws.fieldText(field); };
+  const double band = ws.field("Band").number();
+  const std::string date = store::formatDate(ws.field("Date").date(), ws.dateFormat());
+  const std::string CALL(call);
+  if (!compressed) {
+    return CALL + " " + RNDFREQ(band, 0) + " " + text("Mode") + " " + date + " " + text("Time") + "Z " + text("RST") +
+           " " + text("MANAGER") + " " + text("QSLDATA");
+  }
+  const std::string QMARK = ws.field("Sentqsl").logical() ? "Q   " : blanks(4);
+  return CALL + blanks(3) + RNDFREQ(band, 3) + blanks(4) + text("Mode") + blanks(4) + date + blanks(4) + text("Time") +
+         "Z" + blanks(4) + text("RST") + blanks(2) + text("RSTRX") + blanks(4) + QMARK + blanks(4) + text("MANAGER") +
+         blanks(2) + text("QSLDATA");
+}
 
 void PRQSOS(App& app, bool ONLYNEED, const NeededTagging& TAGNEED) {
   if (!CHKPRN(app)) return;

@@ -4,10 +4,15 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace talvo {
 
 class App;
+
+namespace store {
+class Workspace;
+}
 
 // Tags the needed contacts (the needed-QSL tagging without print requests) and returns the
 // categories chosen (NEED_TYPE), for the title of the needed list.
@@ -18,5 +23,10 @@ using NeededTagging = std::function<std::string(App&)>;
 // contacts tagged as they stand). Needs a ready printer (CHKPRN). Leaves QSO without filter,
 // the printer in normal print and the output on the screen.
 void PRQSOS(App& app, bool ONLYNEED, const NeededTagging& TAGNEED = {});
+
+// The current contact as the lists by callsign print it (this list's contacts of unknown
+// country, the QSO list by call): the callsign as given, frequency, mode, date, time, the
+// reports, in compressed print the sent mark, then manager and route.
+std::string callListLine(const store::Workspace& ws, std::string_view call, bool compressed);
 
 }  // namespace talvo
