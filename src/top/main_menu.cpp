@@ -9,6 +9,7 @@
 #include "qsl/qsl_menu.h"
 #include "quickcheck/quickcheck.h"
 #include "shell/helpers.h"
+#include "utility/util_menu.h"
 #include "zones/zone_menu.h"
 
 namespace talvo {
@@ -52,7 +53,7 @@ void runChoice(App& app, int choice) {
     case 4: DXCCMENU(app); break;
     case 5: ZONEMENU(app); break;
     case 6: OBLMENU(app); break;
-    case 7: notAvailable(app, "Utilities"); break;
+    case 7: UTILMENU(app); break;
     default: WARNING(app, "Invalid choice!", 2); break;
   }
 }
