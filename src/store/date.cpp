@@ -100,7 +100,7 @@ Date hostToday() {
   return Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
-int expandTwoDigitYear(int yy) { return yy >= 46 ? 1900 + yy : 2000 + yy; }
+int expandTwoDigitYear(int yy) { return yy >= 45 ? 1900 + yy : 2000 + yy; }
 
 std::string formatDate(const Date& date, const DateFormat& format) {
   if (date.empty()) return format.fourDigitYear ? "  /  /    " : "  /  /  ";

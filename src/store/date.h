@@ -45,7 +45,7 @@ struct DateFormat {
   bool fourDigitYear = false;
 };
 
-// Years 46-99 are 19xx, 00-45 are 20xx.
+// Years 45-99 are 19xx (45 is the year the country list starts), 00-44 are 20xx.
 int expandTwoDigitYear(int yy);
 
 // DTOC: "dd/mm/yy" (or the month-first or four-digit form); blanks in the same shape when empty.

@@ -98,7 +98,8 @@ TEST(FormsEntry, DatesAndLogicalsEditByType) {
       {"@D", Value(Date()), "010226{Enter}", Value(Date::fromYmd(2026, 2, 1))},
       {"@D", Value(Date()), "01/02/26{Enter}", Value(Date::fromYmd(2026, 2, 1))},  // separators pass over
       {"", Value(Date()), "311299{Enter}", Value(Date::fromYmd(1999, 12, 31))},   // the century window
-      {"", Value(Date()), "010145{Enter}", Value(Date::fromYmd(2045, 1, 1))},
+      {"", Value(Date()), "010145{Enter}", Value(Date::fromYmd(1945, 1, 1))},    // the year the country list starts
+      {"", Value(Date()), "311244{Enter}", Value(Date::fromYmd(2044, 12, 31))},
       {"", Value(Date::fromYmd(2026, 2, 1)), "        {Enter}", Value(Date())},
       {"Y", Value(false), "y{Enter}", Value(true)},
       {"@! Y", Value(true), "n{Enter}", Value(false)},
