@@ -227,6 +227,7 @@ const GoldenCase kCases[] = {
        });
      }},
     {"dxcc_menu", [] { return programScreen("D"); }},
+    {"utilities_menu", [] { return programScreen("U"); }},
     {"dxcc_statistics",
      [] {
        return programScreen("DD", [](App& app) {
