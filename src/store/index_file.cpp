@@ -378,7 +378,14 @@ std::unique_ptr<IndexFile> IndexFile::build(const std::filesystem::path& path, s
     throw;
   }
   index->file_.close();
-  renameFile(tmp, path, dosName, env);
+  try {
+    renameFile(tmp, path, dosName, env);
+  } catch (...) {
+    // A refused rename must not leave the new file beside the old one.
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+    throw;
+  }
   std::string why;
   auto opened = open(path, dosName, env, table, &why);
   if (!opened) throw DatabaseFault(dosName, "index just written does not verify: " + why);
