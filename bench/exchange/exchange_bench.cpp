@@ -8,6 +8,7 @@
 // Prints raw figures, then RATIO lines: exchange_export_seconds_<n>, exchange_import_seconds_<n>,
 // exchange_foreign_import_seconds_<n>.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,10 @@ namespace ex = talvo::exchange;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// Processor seconds of this process: on a machine busy with other work the wall clock
+// measures the others too, so both are printed.
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,14 +46,18 @@ int main(int argc, char** argv) {
   talvo::testing::Station source;
   talvo::testing::fillSyntheticLog(source.app, static_cast<std::size_t>(n));
   source.app.ws.flush();
+  const double c0 = cpuSeconds();
   const auto t0 = Clock::now();
   const ex::ExportSummary out = ex::exportLog(source.app, entities, file, std::nullopt, "W1HAM");
   const double exporting = seconds(t0, Clock::now());
+  const double exportingCpu = cpuSeconds() - c0;
 
   talvo::testing::Station target;
+  const double c1 = cpuSeconds();
   const auto t1 = Clock::now();
   const ex::ImportSummary in = ex::importFile(target.app, entities, file);
   const double importing = seconds(t1, Clock::now());
+  const double importingCpu = cpuSeconds() - c1;
 
   // The same contacts as another program would write them: no APP_TALVO_ fields.
   std::string text;
@@ -61,9 +70,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path foreign = dir.path() / "foreign.adi";
   std::ofstream(foreign, std::ios::binary) << text;
   talvo::testing::Station other;
+  const double c2 = cpuSeconds();
   const auto t2 = Clock::now();
   const ex::ImportSummary fin = ex::importFile(other.app, entities, foreign);
   const double foreignImport = seconds(t2, Clock::now());
+  const double foreignCpu = cpuSeconds() - c2;
 
   // The synthetic log may hold the same call at the same date and time twice: the second is
   // a duplicate, as the import's rule says.
@@ -71,6 +82,8 @@ int main(int argc, char** argv) {
               "%.3f s\n",
               n, out.exported, exporting, std::filesystem::file_size(file) / 1e6, in.added, in.duplicates, importing,
               fin.added, foreignImport);
+  std::printf("processor seconds: export %.3f  import %.3f  foreign import %.3f\n", exportingCpu, importingCpu,
+              foreignCpu);
   std::printf("RATIO exchange_export_seconds_%ld %.3f\n", n, exporting);
   std::printf("RATIO exchange_import_seconds_%ld %.3f\n", n, importing);
   std::printf("RATIO exchange_foreign_import_seconds_%ld %.3f\n", n, foreignImport);

@@ -74,9 +74,15 @@ bool decodeUtf8(std::string_view s, std::vector<char32_t>& out) {
 
 }  // namespace
 
-const std::string* AdifRecord::find(std::string_view upperName) const {
-  for (const AdifField& f : fields)
+const std::string_view* AdifRecord::find(std::string_view upperName) const {
+  for (const AdifField& f : fields) {
+    if (f.name.size() != upperName.size()) continue;
     if (f.name == upperName) return &f.value;
+    bool same = true;
+    for (std::size_t i = 0; same && i < upperName.size(); ++i)
+      same = std::toupper(static_cast<unsigned char>(f.name[i])) == upperName[i];
+    if (same) return &f.value;
+  }
   return nullptr;
 }
 
@@ -93,7 +99,18 @@ AdifFile readAdif(std::string_view text) {
   // Without a header the file begins with its first field.
   const bool hasHeader = !(!text.empty() && text.front() == '<');
   bool inHeader = hasHeader;
-  AdifRecord current;
+  // A record under way: where its fields begin in file.fields, its line; the spans are
+  // made once every field is in (the vector no longer moves).
+  struct Pending {
+    std::size_t first = 0, count = 0;
+    int line = 0;
+  };
+  std::vector<Pending> done;
+  Pending current;
+  auto dropCurrent = [&] {
+    file.fields.resize(current.first);
+    current = Pending{file.fields.size(), 0, 0};
+  };
   std::size_t pos = 0;
   std::size_t counted = 0;
   int line = 1;
@@ -118,20 +135,20 @@ AdifFile readAdif(std::string_view text) {
       if (tag == "EOH") {
         inHeader = false;
         file.sawHeaderEnd = true;
-        current.fields.clear();
+        dropCurrent();
       } else if (tag == "EOR") {
         if (inHeader) {
           file.problems.push_back({at, "<EOR> inside the header"});
-        } else if (!current.fields.empty()) {
-          file.records.push_back(std::move(current));
+        } else if (current.count > 0) {
+          done.push_back(current);
         }
-        current = AdifRecord();
+        current = Pending{file.fields.size(), 0, 0};
       }
       // Any other tag without a length is text, which the format lets a file carry.
       pos = close + 1;
       continue;
     }
-    const std::string name = store::upperCase(store::trim(spec.substr(0, colon)));
+    const std::string_view name = store::trim(spec.substr(0, colon));
     std::string_view lengthText = spec.substr(colon + 1);
     if (const std::size_t typeColon = lengthText.find(':'); typeColon != std::string_view::npos)
       lengthText = lengthText.substr(0, typeColon);
@@ -143,22 +160,29 @@ AdifFile readAdif(std::string_view text) {
     }
     const std::size_t length = std::stoul(std::string(lengthText));
     if (length > kMaxFieldLength || close + 1 + length > text.size()) {
-      file.problems.push_back({at, "field " + name + " runs past the end of the file; the rest cannot be read"});
-      current = AdifRecord();
+      file.problems.push_back(
+          {at, "field " + store::upperCase(name) + " runs past the end of the file; the rest cannot be read"});
+      dropCurrent();
       pos = text.size();
       break;
     }
-    AdifField field{name, std::string(text.substr(close + 1, length)), at};
+    AdifField field{name, text.substr(close + 1, length), at};
     if (inHeader) {
       file.header.push_back(std::move(field));
     } else {
-      if (current.fields.empty()) current.line = at;
-      current.fields.push_back(std::move(field));
+      if (current.count == 0) current.line = at;
+      file.fields.push_back(field);
+      ++current.count;
     }
     pos = close + 1 + length;
   }
-  if (!current.fields.empty())
+  if (current.count > 0) {
     file.problems.push_back({current.line, "the last record has no <EOR>"});
+    dropCurrent();
+  }
+  file.records.reserve(done.size());
+  for (const Pending& p : done)
+    file.records.push_back({std::span<const AdifField>(file.fields.data() + p.first, p.count), p.line});
   if (hasHeader && !file.sawHeaderEnd && file.records.empty() && file.problems.empty())
     file.problems.push_back({1, "no <EOH> ends the header"});
   return file;

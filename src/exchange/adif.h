@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,17 +17,18 @@
 
 namespace talvo::exchange {
 
+// Names and values are views into the text read, which must outlive them.
 struct AdifField {
-  std::string name;   // upper case
-  std::string value;  // the data bytes as written
-  int line = 0;       // line of the field's '<'
+  std::string_view name;   // as written (ADIF names are read in any letter case)
+  std::string_view value;  // the data bytes as written
+  int line = 0;            // line of the field's '<'
 };
 
 struct AdifRecord {
-  std::vector<AdifField> fields;
-  int line = 0;  // line of the record's first field
-  // The value of a field (first occurrence), or nullptr.
-  const std::string* find(std::string_view upperName) const;
+  std::span<const AdifField> fields;  // held by the AdifFile (or whoever made the record)
+  int line = 0;                       // line of the record's first field
+  // The value of a field (first occurrence; the name in upper case), or nullptr.
+  const std::string_view* find(std::string_view upperName) const;
 };
 
 struct AdifProblem {
@@ -36,12 +38,13 @@ struct AdifProblem {
 
 struct AdifFile {
   std::vector<AdifField> header;
+  std::vector<AdifField> fields;  // of all records, one after another
   std::vector<AdifRecord> records;
   std::vector<AdifProblem> problems;  // what could not be read, by line
   bool sawHeaderEnd = false;
 };
 
-// Reads a whole ADI text. Never throws for bad content: what cannot be read becomes a problem
+// Reads a whole ADI text (the records point into it). Never throws for bad content: what cannot be read becomes a problem
 // with its line number and reading goes on where it can.
 AdifFile readAdif(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "exchange/exchange.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -10,7 +11,9 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "data/layouts.h"
 #include "data/station_files.h"
@@ -70,7 +73,14 @@ struct Layout {
   }
 };
 
-std::string appName(int f) { return "APP_TALVO_" + store::upperCase(kNames[f]); }
+const std::string& appName(int f) {
+  static const std::array<std::string, kFieldCount> names = [] {
+    std::array<std::string, kFieldCount> n;
+    for (int i = 0; i < kFieldCount; ++i) n[i] = "APP_TALVO_" + store::upperCase(kNames[i]);
+    return n;
+  }();
+  return names[f];
+}
 
 std::string padded(std::string_view text, std::size_t width) {
   std::string s(text.substr(0, width));
@@ -183,7 +193,7 @@ const char* provinceIn(std::string_view code) {
   return nullptr;
 }
 
-bool yes(const std::string* v) {
+bool yes(const std::string_view* v) {
   if (!v) return false;
   const std::string t = store::upperCase(store::trim(*v));
   return t == "Y" || t == "V";
@@ -212,11 +222,8 @@ int zoneNumber(std::string_view text) {
   return z >= 1 && z <= 40 ? z : 0;
 }
 
-std::string twoDigits(int n) {
-  char buf[4];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
-}
+// A zone 1-40 as its two digits.
+std::string twoDigits(int n) { return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)}; }
 
 bool validTime(std::string_view t) {
   if (!digitsOnly(t) || (t.size() != 4 && t.size() != 6)) return false;
@@ -251,12 +258,12 @@ class Reader {
     Raw& raw = c.raw;
     const auto has = [&](int f) { return r.find(appName(f)) != nullptr; };
 
-    const std::string* call = r.find("CALL");
+    const std::string_view* call = r.find("CALL");
     std::string callText = call ? store::upperCase(store::trim(text(*call, false))) : "";
     if (callText.empty() && !has(kCall)) c.failure = "no CALL";
     raw[kCall] = fit(kCall, callText);
 
-    const std::string* date = r.find("QSO_DATE");
+    const std::string_view* date = r.find("QSO_DATE");
     if (date && validDate(store::trim(*date))) {
       raw[kDate] = std::string(store::trim(*date));
     } else {
@@ -264,7 +271,7 @@ class Reader {
       if (!has(kDate) && c.failure.empty())
         c.failure = date ? "QSO_DATE " + std::string(store::trim(*date)) + " is not a day YYYYMMDD" : "no QSO_DATE";
     }
-    const std::string* time = r.find("TIME_ON");
+    const std::string_view* time = r.find("TIME_ON");
     if (time && validTime(store::trim(*time))) {
       raw[kTime] = fit(kTime, store::trim(*time).substr(0, 4));
     } else {
@@ -275,14 +282,14 @@ class Reader {
 
     double mhz = 0;
     bool stated = false;
-    if (const std::string* freq = r.find("FREQ")) {
+    if (const std::string_view* freq = r.find("FREQ")) {
       if (auto v = parseNumber(*freq); v && *v > 0) {
         mhz = *v;
         stated = true;
       }
     }
     if (!stated) {
-      if (const std::string* band = r.find("BAND")) {
+      if (const std::string_view* band = r.find("BAND")) {
         if (auto edge = adifBandEdge(*band)) {
           mhz = *edge;
           stated = true;
@@ -298,20 +305,20 @@ class Reader {
     const std::string mode = modeOf(r, mhz);
     raw[kMode] = fit(kMode, mode);
     const std::string storedMode(store::trimRight(raw[kMode]));
-    const std::string* sent = r.find("RST_SENT");
-    const std::string* rcvd = r.find("RST_RCVD");
+    const std::string_view* sent = r.find("RST_SENT");
+    const std::string_view* rcvd = r.find("RST_RCVD");
     raw[kRst] = fit(kRst, formReport(sent ? std::string(store::trim(text(*sent, false))) : "", storedMode));
     raw[kRstrx] = fit(kRstrx, formReport(rcvd ? std::string(store::trim(text(*rcvd, false))) : "", storedMode));
 
     raw[kConfirm] = logical(yes(r.find("QSL_RCVD")) || yes(r.find("LOTW_QSL_RCVD")));
-    const std::string* qslSent = r.find("QSL_SENT");
+    const std::string_view* qslSent = r.find("QSL_SENT");
     const std::string sentFlag = qslSent ? store::upperCase(store::trim(*qslSent)) : "";
     raw[kSentqsl] = logical(sentFlag == "Y");
     raw[kPrintqsl] = logical(sentFlag == "Q" || sentFlag == "R");
-    const std::string* via = r.find("QSL_VIA");
+    const std::string_view* via = r.find("QSL_VIA");
     raw[kManager] = fit(kManager, via ? store::upperCase(store::trim(text(*via, false))) : "");
     raw[kQsldata] = padded("", L_.width(kQsldata));
-    const std::string* comment = r.find("COMMENT");
+    const std::string_view* comment = r.find("COMMENT");
     if (!comment) comment = r.find("COMMENT_INTL");
     raw[kComments] = fit(kComments, comment ? std::string(store::trimRight(text(*comment, false))) : "");
     raw[kTagflag] = raw[kTagmode] = raw[kTagband] = "F";
@@ -320,12 +327,12 @@ class Reader {
     raw[kQzone] = padded("", L_.width(kQzone));
 
     for (int f = 0; f < kFieldCount; ++f)
-      if (const std::string* own = r.find(appName(f))) raw[f] = ownValue(f, *own);
+      if (const std::string_view* own = r.find(appName(f))) raw[f] = ownValue(f, *own);
     return c;
   }
 
   // One of our own fields exactly as the export wrote it.
-  std::string ownValue(int f, const std::string& value) const {
+  std::string ownValue(int f, std::string_view value) const {
     const store::FieldDef& def = L_.field[f];
     const std::string t = text(value, true);
     if (def.type == store::FieldType::Numeric) {
@@ -337,7 +344,7 @@ class Reader {
   }
 
  private:
-  std::string text(const std::string& bytes, bool keepControls) const {
+  std::string text(std::string_view bytes, bool keepControls) const {
     DecodedText d = fromFileText(bytes, keepControls);
     if (tally_) tally_->replaced += d.replaced;
     return d.text;
@@ -350,8 +357,8 @@ class Reader {
   }
 
   std::string modeOf(const AdifRecord& r, double mhz) const {
-    const std::string* m = r.find("MODE");
-    const std::string* s = r.find("SUBMODE");
+    const std::string_view* m = r.find("MODE");
+    const std::string_view* s = r.find("SUBMODE");
     const std::string mode = m ? store::upperCase(store::trim(*m)) : "";
     const std::string sub = s ? store::upperCase(store::trim(*s)) : "";
     if (mode.empty()) return modeOfFrequency(mhz);
@@ -370,9 +377,13 @@ class Reader {
 
 std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& entities, const std::string& stationCall,
                        const Reader& check, long* withoutEntity) {
-  AdifRecord standard;
-  auto add = [&](std::string name, std::string value) {
-    standard.fields.push_back({std::move(name), std::move(value), 0});
+  std::vector<AdifField> fields;
+  std::vector<std::string> values;  // what the fields' views point at (never reallocated)
+  values.reserve(24);
+  fields.reserve(24);
+  auto add = [&](std::string_view name, std::string value) {
+    values.push_back(std::move(value));
+    fields.push_back({name, values.back(), 0});
   };
   const std::string call(store::trim(raw[kCall]));
   if (!call.empty()) add("CALL", toUtf8(call));
@@ -423,6 +434,7 @@ std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& ent
   if (!stationCall.empty()) add("STATION_CALLSIGN", stationCall);
 
   // Our own fields wherever the names above do not carry them back exactly.
+  const AdifRecord standard{fields, 0};
   const Converted back = check.convert(standard);
   std::string out;
   out.reserve(400);
@@ -453,10 +465,11 @@ std::string readWhole(const fs::path& file) {
   if (!fs::is_regular_file(file, ec)) throw ExchangeError("There is no file " + file.string() + ".");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ExchangeError("TALVO cannot read " + file.string() + ": " + std::strerror(errno) + ".");
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ExchangeError("TALVO cannot read " + file.string() + ".");
-  return text.str();
+  std::string text(static_cast<std::size_t>(fs::file_size(file, ec)), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (ec || in.bad() || static_cast<std::size_t>(in.gcount()) != text.size())
+    throw ExchangeError("TALVO cannot read " + file.string() + ".");
+  return text;
 }
 
 // Writes a file whole through a temporary file beside it, so a reader never sees half of it.
@@ -532,13 +545,17 @@ bool reportLike(const std::string& t) {
   return (t.size() == 2 || t.size() == 3) && digitsOnly(t) && t[0] >= '1' && t[0] <= '5';
 }
 
-std::vector<AdifRecord> cabrilloRecords(App& app, const CabrilloLog& log, Tally& tally) {
+// The records' views point into `storage` and `fieldStorage`.
+std::vector<AdifRecord> cabrilloRecords(App& app, const CabrilloLog& log, Tally& tally, std::deque<std::string>& storage,
+                                        std::deque<std::vector<AdifField>>& fieldStorage) {
   std::vector<AdifRecord> out;
   const bool zoneExchange = log.contest.rfind("CQ-WW", 0) == 0;
   for (const CabrilloQso& q : log.qsos) {
-    AdifRecord r;
-    r.line = q.line;
-    auto add = [&](const char* name, std::string value) { r.fields.push_back({name, std::move(value), q.line}); };
+    std::vector<AdifField>& fields = fieldStorage.emplace_back();
+    auto add = [&](std::string_view name, std::string value) {
+      storage.push_back(std::move(value));
+      fields.push_back({name, storage.back(), q.line});
+    };
     add("CALL", q.theirCall);
     add("QSO_DATE", q.date);
     add("TIME_ON", q.time);
@@ -560,7 +577,7 @@ std::vector<AdifRecord> cabrilloRecords(App& app, const CabrilloLog& log, Tally&
       if (zoneExchange && zoneNumber(token) > 0) add("CQZ", token);
       if (const std::string state = FINDSTATE(app, token); !state.empty()) add("STATE", state);
     }
-    out.push_back(std::move(r));
+    out.push_back({fields, q.line});
   }
   return out;
 }
@@ -589,7 +606,7 @@ bool countedOn(App& app, const Date& date) {
 Resolved resolve(App& app, const EntityNumbers& entities, const AdifRecord& r, const Raw& raw, ImportSummary& sum) {
   const std::string call(store::trimRight(raw[kCall]));
   const Date date = Date::fromDtos(raw[kDate]).value_or(Date());
-  const std::string* dxccText = r.find("DXCC");
+  const std::string_view* dxccText = r.find("DXCC");
   const int dxcc = dxccText ? std::atoi(std::string(store::trim(*dxccText)).c_str()) : 0;
   const std::string fileCountry = dxcc > 0 ? entities.prefixOf(dxcc) : "";
 
@@ -620,13 +637,13 @@ Resolved resolve(App& app, const EntityNumbers& entities, const AdifRecord& r, c
   if (czones.size() > 2 || soviet || prefix == "KH6" || prefix == "KL7") {
     std::string special = FINDSPCL(app, prefix, call);
     if (prefix == "K" && store::trim(special).empty()) {
-      if (const std::string* st = r.find("STATE")) {
+      if (const std::string_view* st = r.find("STATE")) {
         const std::string state = FINDSTATE(app, store::upperCase(store::trim(*st)));
         if (state.size() == 2) special = state;
       }
     }
     if (prefix == "VE" && store::trim(special) == "?") {
-      if (const std::string* pv = r.find("VE_PROV"))
+      if (const std::string_view* pv = r.find("VE_PROV"))
         if (const char* ours = provinceIn(store::upperCase(store::trim(*pv)))) special = ours;
     }
     countryAt(app, prefix);
@@ -651,6 +668,24 @@ Resolved resolve(App& app, const EntityNumbers& entities, const AdifRecord& r, c
       ++sum.unresolvedZone;
   }
   return out;
+}
+
+// Has the log a place for a field of this name (any letter case)?
+bool placeFor(std::string_view name) {
+  static const std::unordered_set<std::string_view> kUsed = {
+      "CALL",     "QSO_DATE", "TIME_ON", "FREQ",    "BAND",         "MODE", "SUBMODE", "RST_SENT",
+      "RST_RCVD", "QSL_RCVD", "LOTW_QSL_RCVD", "QSL_SENT", "QSL_VIA", "COMMENT", "COMMENT_INTL", "CQZ",
+      "STATE",    "VE_PROV",  "DXCC",    "STATION_CALLSIGN", "OPERATOR", "MY_CALL"};
+  char upper[32];
+  if (name.size() >= sizeof upper) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  const std::string_view u(upper, name.size());
+  if (u.substr(0, 10) == "APP_TALVO_") {
+    for (int f = 0; f < kFieldCount; ++f)
+      if (u == appName(f)) return true;
+    return false;
+  }
+  return kUsed.count(u) != 0;
 }
 
 }  // namespace
@@ -709,18 +744,22 @@ ImportSummary importFile(App& app, const EntityNumbers& entities, const fs::path
   const std::string text = readWhole(file);
   ImportSummary sum;
   Tally tally;
+  // The records' fields and values live here until the end.
   std::vector<AdifRecord> records;
+  AdifFile adif;
+  std::deque<std::string> cabrilloValues;
+  std::deque<std::vector<AdifField>> cabrilloFields;
   std::vector<LineProblem> problems;
   if (looksLikeCabrillo(text)) {
     sum.format = "Cabrillo";
     const CabrilloLog log = readCabrillo(text);
     for (const auto& p : log.problems) problems.push_back({p.line, p.why});
-    records = cabrilloRecords(app, log, tally);
+    records = cabrilloRecords(app, log, tally, cabrilloValues, cabrilloFields);
   } else if (looksLikeAdif(text)) {
     sum.format = "ADIF";
-    AdifFile adif = readAdif(text);
+    adif = readAdif(text);
     for (const auto& p : adif.problems) problems.push_back({p.line, p.why});
-    records = std::move(adif.records);
+    records = adif.records;
   } else {
     throw ExchangeError(file.string() + " is neither an ADIF file nor a Cabrillo log; nothing was added.");
   }
@@ -730,25 +769,20 @@ ImportSummary importFile(App& app, const EntityNumbers& entities, const fs::path
   }
   sum.records = static_cast<long>(records.size());
 
+  std::unordered_set<std::string> countries;  // the station's country prefixes
+  app.ws.select(kAreaCountry);
+  for (std::uint32_t r = 1; r <= app.ws.table().recordCount(); ++r)
+    if (const char* rec = app.ws.table().record(r); !DbfTable::isDeleted(rec))
+      countries.emplace(store::trimRight(app.ws.table().text(rec, app.ws.table().fieldIndex("Prefix"))));
   const DbfTable& table = qsoTable(app);
   const Layout layout(table);
   const Reader reader(layout, &tally);
   LoggedContacts logged = LoggedContacts::read(table);
-  // Fields of the file with a place in our log, and those with none (counted by name).
-  static const std::unordered_map<std::string, bool> kUsed = [] {
-    std::unordered_map<std::string, bool> m;
-    for (const char* n : {"CALL", "QSO_DATE", "TIME_ON", "FREQ", "BAND", "MODE", "SUBMODE", "RST_SENT", "RST_RCVD",
-                          "QSL_RCVD", "LOTW_QSL_RCVD", "QSL_SENT", "QSL_VIA", "COMMENT", "COMMENT_INTL", "CQZ",
-                          "STATE", "VE_PROV", "DXCC", "STATION_CALLSIGN", "OPERATOR", "MY_CALL"})
-      m.emplace(n, true);
-    for (const char* n : kNames) m.emplace("APP_TALVO_" + store::upperCase(n), true);
-    return m;
-  }();
 
   std::string added;
   for (const AdifRecord& r : records) {
     for (const AdifField& f : r.fields)
-      if (!kUsed.count(f.name)) ++sum.ignoredFields[f.name];
+      if (!placeFor(f.name)) ++sum.ignoredFields[store::upperCase(f.name)];
     Converted c = reader.convert(r);
     if (!c.failure.empty()) {
       problems.push_back({r.line, c.failure});
@@ -762,7 +796,7 @@ ImportSummary importFile(App& app, const EntityNumbers& entities, const fs::path
     if (r.find(appName(kPrecall))) {
       // Our own export: the country, identifier and zone as they were logged.
       const std::string precall(store::trimRight(c.raw[kPrecall]));
-      if (!precall.empty() && precall != "?" && !countryAt(app, precall)) ++sum.unknownCountryPrefix;
+      if (!precall.empty() && precall != "?" && !countries.count(precall)) ++sum.unknownCountryPrefix;
       if (!r.find(appName(kQzone))) {
         const int zone = zoneNumber(r.find("CQZ") ? *r.find("CQZ") : "");
         c.raw[kQzone] = padded(zone > 0 ? twoDigits(zone) : "", layout.width(kQzone));
@@ -828,12 +862,12 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
   std::string unmatched;
   std::vector<std::uint32_t> toConfirm;
   for (const AdifRecord& r : adif.records) {
-    const std::string* call = r.find("CALL");
-    const std::string* date = r.find("QSO_DATE");
-    const std::string* time = r.find("TIME_ON");
+    const std::string_view* call = r.find("CALL");
+    const std::string_view* date = r.find("QSO_DATE");
+    const std::string_view* time = r.find("TIME_ON");
     std::string band = r.find("BAND") ? store::lowerCase(store::trim(*r.find("BAND"))) : "";
     if (band.empty() && r.find("FREQ")) band = adifBandOf(parseNumber(*r.find("FREQ")).value_or(0));
-    const std::string mode = r.find("MODE") ? *r.find("MODE") : "";
+    const std::string mode(r.find("MODE") ? *r.find("MODE") : std::string_view());
     const std::string what = std::string(call ? store::trim(*call) : "?") + " " +
                              std::string(date ? store::trim(*date) : "?") + " " +
                              std::string(time ? store::trim(*time) : "?") + " " + band + " " +

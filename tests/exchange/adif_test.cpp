@@ -8,6 +8,7 @@
 #include "exchange/adif.h"
 #include "exchange/cabrillo.h"
 #include "exchange/entity_numbers.h"
+#include "store/value.h"
 
 namespace talvo::exchange {
 namespace {
@@ -56,7 +57,7 @@ TEST(ExchangeAdif, ReadsHeadersTagsInAnyCaseAndLengthsInBytes) {
     for (std::size_t r = 0; r < c.records.size(); ++r) {
       ASSERT_EQ(file.records[r].fields.size(), c.records[r].size());
       for (std::size_t f = 0; f < c.records[r].size(); ++f) {
-        EXPECT_EQ(file.records[r].fields[f].name, c.records[r][f].first);
+        EXPECT_EQ(store::upperCase(file.records[r].fields[f].name), c.records[r][f].first);
         EXPECT_EQ(file.records[r].fields[f].value, c.records[r][f].second);
       }
     }
