@@ -190,20 +190,41 @@ const std::string& templateOf(const App& app, ContestSource source) {
   return app.files.XNAQSO;
 }
 
-ContestLine cutLine(const store::Workspace& ws, const ContestColumns& c) {
+// Where the columns of one source stand in the template's records.
+struct TemplateFields {
+  int date, time, band, mode, call, rst, exchange;
+  int MANAGER, QSLDATA, Precall, Qzone, COMMENTS;
+
+  TemplateFields(const store::DbfTable& t, const ContestColumns& c)
+      : date(t.fieldIndex(c.date)),
+        time(t.fieldIndex(c.time)),
+        band(t.fieldIndex(c.band)),
+        mode(*c.mode ? t.fieldIndex(c.mode) : -1),
+        call(t.fieldIndex(c.call)),
+        rst(t.fieldIndex(c.rst)),
+        exchange(t.fieldIndex(c.exchange)),
+        MANAGER(t.fieldIndex("MANAGER")),
+        QSLDATA(t.fieldIndex("QSLDATA")),
+        Precall(t.fieldIndex("Precall")),
+        Qzone(t.fieldIndex("Qzone")),
+        COMMENTS(t.fieldIndex("COMMENTS")) {}
+};
+
+ContestLine cutLine(const store::DbfTable& t, const char* record, const TemplateFields& f) {
+  auto text = [&](int field) { return field < 0 ? std::string() : std::string(t.text(record, field)); };
   ContestLine line;
-  line.date = ws.fieldText(c.date);
-  line.time = ws.fieldText(c.time);
-  line.band = ws.fieldText(c.band);
-  if (*c.mode) line.mode = ws.fieldText(c.mode);
-  line.call = ws.fieldText(c.call);
-  line.rst = ws.fieldText(c.rst);
-  line.exchange = ws.fieldText(c.exchange);
-  line.MANAGER = ws.fieldText("MANAGER");
-  line.QSLDATA = ws.fieldText("QSLDATA");
-  line.Precall = ws.fieldText("Precall");
-  line.Qzone = ws.fieldText("Qzone");
-  line.COMMENTS = ws.fieldText("COMMENTS");
+  line.date = text(f.date);
+  line.time = text(f.time);
+  line.band = text(f.band);
+  line.mode = text(f.mode);
+  line.call = text(f.call);
+  line.rst = text(f.rst);
+  line.exchange = text(f.exchange);
+  line.MANAGER = text(f.MANAGER);
+  line.QSLDATA = text(f.QSLDATA);
+  line.Precall = text(f.Precall);
+  line.Qzone = text(f.Qzone);
+  line.COMMENTS = text(f.COMMENTS);
   return line;
 }
 
@@ -218,12 +239,12 @@ std::vector<ImportedQso> readContestFile(App& app, const ImportChoices& choices,
   ws.copyStructure(files.XSCRAP);
   ws.use(files.XSCRAP, "SCRAP");
   ws.appendSdf(choices.fileName);
+  const store::DbfTable& lines = ws.table();
+  const TemplateFields fields(lines, columnsOf(choices.rules.source));
   std::vector<ImportedQso> contacts;
-  contacts.reserve(ws.lastRec());
-  const ContestColumns& columns = columnsOf(choices.rules.source);
-  ws.setOrder(kOrderRecord);
-  for (ws.goTop(); !ws.eof(); ws.skip()) {
-    const ContestLine line = cutLine(ws, columns);
+  contacts.reserve(lines.recordCount());
+  for (std::uint32_t r = 1; r <= lines.recordCount(); ++r) {
+    const ContestLine line = cutLine(lines, lines.record(r), fields);
     if (contestCall(line.call).empty()) {
       ++n.blankCalls;
       continue;
@@ -364,21 +385,35 @@ void showStatus(App& app, const ImportCounts& n) {
 
 // TAGNEED keeps QSO's permanent indexes open behind its orderings. Over the working copy of
 // the log those are scratch files of their own, so the log's index files are not rebuilt for
-// another table (and rebuilt back after an abort).
-class WorkingIndexNames {
+// another table (and rebuilt back after an abort); and the copy has the reduced set, the
+// prefix and call indexes only: the others would be built and kept current for nothing.
+class WorkingIndexSet {
  public:
-  explicit WorkingIndexNames(App& app) : app_(app), kept_(app.files) {
+  explicit WorkingIndexSet(App& app) : app_(app), kept_(app.files), keptMiniFiles_(app.MINIFILES) {
     FileNames& f = app.files;
     std::string* names[] = {&f.XQSOPFX, &f.XQSOCALL, &f.XQSODATE, &f.XQSOZONE, &f.XQSOSPCL};
     for (std::size_t i = 0; i < kWorkingIndexes.size(); ++i) *names[i] = app.DRIVE + kWorkingIndexes[i];
+    app.MINIFILES = true;
   }
-  ~WorkingIndexNames() { app_.files = kept_; }
-  WorkingIndexNames(const WorkingIndexNames&) = delete;
-  WorkingIndexNames& operator=(const WorkingIndexNames&) = delete;
+  ~WorkingIndexSet() {
+    app_.files = kept_;
+    app_.MINIFILES = keptMiniFiles_;
+  }
+  WorkingIndexSet(const WorkingIndexSet&) = delete;
+  WorkingIndexSet& operator=(const WorkingIndexSet&) = delete;
+
+  // Builds the set for the table in work area 1 (the tagging opens it as it opens the log's).
+  void build() {
+    store::Workspace& ws = app_.ws;
+    ws.select(kAreaQso);
+    ws.indexOn(kKeyQsoPrefix, app_.files.XQSOPFX);
+    ws.indexOn(kKeyQsoCall, app_.files.XQSOCALL);
+  }
 
  private:
   App& app_;
   FileNames kept_;
+  bool keptMiniFiles_;
 };
 
 class ContestImport {
@@ -394,7 +429,6 @@ class ContestImport {
   void printLabelsOnly(const std::vector<ImportedQso>& contacts);
   void addNeededContacts(const std::vector<ImportedQso>& contacts, const ImportCounts& n);
   void openWorkingLog(const std::vector<ImportedQso>& contacts);
-  void buildWorkingIndexes();
   void replaceLog();
 
   App& app_;
@@ -468,8 +502,8 @@ void ContestImport::addNeededContacts(const std::vector<ImportedQso>& contacts, 
   showStatus(app_, n);
   std::string NEED_TYPE;
   {
-    WorkingIndexNames scratchIndexes(app_);
-    buildWorkingIndexes();
+    WorkingIndexSet workingIndexes(app_);
+    workingIndexes.build();
     NEED_TYPE = TAGNEED(app_, false);
   }
   pleaseWait(app_, "TALVO is adding CT/NA QSOs for " + NEED_TYPE + " needed.");
@@ -495,20 +529,6 @@ void ContestImport::openWorkingLog(const std::vector<ImportedQso>& contacts) {
   ws_.replaceAll("Tagmode", Value(false), "Tagmode");
   appendContacts(ws_, contacts);
   ws_.goTop();
-}
-
-// The index files of the station's set, under the working names, built for the working copy
-// (the needed-QSO tagging opens them, as it opens the log's).
-void ContestImport::buildWorkingIndexes() {
-  const FileNames& f = app_.files;
-  ws_.select(kAreaQso);
-  ws_.indexOn(kKeyQsoPrefix, f.XQSOPFX);
-  ws_.indexOn(kKeyQsoCall, f.XQSOCALL);
-  if (!app_.MINIFILES) {
-    ws_.indexOn(kKeyQsoDate, f.XQSODATE);
-    ws_.indexOn(kKeyQsoZone, f.XQSOZONE);
-    ws_.indexOn(kKeyQsoSpecial, f.XQSOSPCL);
-  }
 }
 
 // The working copy becomes the log in one replacement of the file: a failure before or
