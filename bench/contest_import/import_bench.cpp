@@ -3,8 +3,9 @@
 // contest chosen, the form, the status screen, "All Unconfirmed QSOs". Country, zone and
 // special resolution and the needed-QSO tagging are included. Goal: under 2 seconds.
 //
-//   talvo_bench_contest_import [lines] [contacts]   (default 10,000 and 100,000;
-//                                                    TALVO_BENCH_SMALL=1: 100 and 1,000)
+//   talvo_bench_contest_import [lines] [contacts] [categories]
+//       (default 10,000, 100,000 and "A"; TALVO_BENCH_SMALL=1: 100 and 1,000; categories are
+//        the keys of the needed-QSO menu, "DX" for instance)
 //
 // Prints raw figures, then RATIO contest_import_seconds_<lines>_into_<contacts>.
 #include <chrono>
@@ -63,12 +64,13 @@ void writeContestLog(const fs::path& file, long lines) {
 int main(int argc, char** argv) {
   const long lines = talvo::bench::benchSize(argc, argv, 10000, 100);
   const long contacts = argc > 2 ? std::atol(argv[2]) : talvo::bench::smallRun() ? 1000 : 100000;
+  const std::string categories = argc > 3 ? argv[3] : "A";
 
   // Backup confirmed; CT 7; CQ World Wide; the file's name over the form's; labels yes; the
-  // status screen; all unconfirmed contacts needed.
+  // status screen; the needed categories.
   std::string keys = "Y{Enter}71BENCH.RES";
   for (int i = 9; i < 21; ++i) keys += "{Del}";
-  keys += "{Enter}{Enter}{Enter}A";
+  keys += "{Enter}{Enter}{Enter}" + categories;
   talvo::testing::Station s(keys, talvo::testing::clockAt("1993-12-01 12:00:00"));
   talvo::App& app = s.app;
   const fs::path dir = s.headless.dir();
@@ -86,8 +88,9 @@ int main(int argc, char** argv) {
   const double import = seconds(t0, Clock::now());
   app.ws.select(talvo::kAreaQso);
   const long after = static_cast<long>(app.ws.lastRec());
-  std::printf("contest lines %ld  log before %ld  after %ld  import %.3f s\n", lines, contacts, after, import);
-  if (after <= contacts) {
+  std::printf("contest lines %ld  log before %ld  after %ld  categories %s  import %.3f s\n", lines, contacts, after,
+              categories.c_str(), import);
+  if (after <= contacts && categories == "A") {
     std::printf("the import added nothing\n");
     return 1;
   }
