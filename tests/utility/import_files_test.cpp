@@ -399,14 +399,15 @@ TEST_F(ImportFilesTest, TheStatusScreenCountsWhatTheFileHeld) {
                                       ct7("11/27/93", "0004", "  20", "CW", "", "599", "14"),  // no call
                                       "     ",
                                       ct7("13/45/93", "0005", "  20", "CW", "QQ1ABC", "599", ""),  // no date
+                                      ct7("11/27/93", "0006", "  20", "CW", "UA1XAA", "599", "16"),  // no oblast
                                       "",
                                   }));
   const platform::Screen& s = screen();
   EXPECT_TRUE(RowContains(s, 1, "CT/NA Import Status"));
-  EXPECT_TRUE(testing::TextAt(s, 7, 10, "    3 QSOs were converted."));
+  EXPECT_TRUE(testing::TextAt(s, 7, 10, "    4 QSOs were converted."));
   EXPECT_TRUE(testing::TextAt(s, 10, 10, "    1 QSOs are of undetermined DXCC country and marked as [?]."));
   EXPECT_TRUE(testing::TextAt(s, 12, 10, "    1 QSOs are of undetermined CQ zone and marked as [?]."));
-  EXPECT_TRUE(testing::TextAt(s, 14, 10, "    0 QSOs are of undetermined Russian oblast and marked as [?]."));
+  EXPECT_TRUE(testing::TextAt(s, 14, 10, "    1 QSOs are of undetermined Russian oblast and marked as [?]."));
   EXPECT_TRUE(testing::TextAt(s, 16, 10, "    2 QSOs were skipped: already in the log or twice in the file."));
   EXPECT_TRUE(testing::TextAt(s, 17, 10, "    2 lines without a callsign were skipped."));
   EXPECT_TRUE(testing::TextAt(s, 18, 10, "    1 QSOs are of band unknown and kept with band 0."));
