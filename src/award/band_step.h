@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,34 @@ inline constexpr std::array<AwardBand, 10> kAwardBands = {{
 
 // The band (0..9 in kAwardBands) a frequency lies in, or -1 for none of them.
 int awardBandOf(double frequency);
+
+// An answer per Band text, for reads of the whole log: a log holds few distinct frequencies,
+// so the answer for each text is kept (a small direct-mapped cache; a text of more than eight
+// bytes is worked out every time).
+template <class Answer>
+class BandTextCache {
+ public:
+  // compute(frequency) gives the answer for a Band value.
+  template <class Compute>
+  const Answer& get(const store::DbfTable& table, const char* record, int field, Compute&& compute) {
+    const std::string_view text = table.text(record, field);
+    if (text.size() > 8) return spare_ = compute(table.number(record, field));
+    std::uint64_t key = 0;
+    for (char c : text) key = key << 8 | static_cast<unsigned char>(c);
+    Entry& e = entries_[(key * 0x9E3779B97F4A7C15ull) >> 56];
+    if (!e.used || e.key != key) e = {key, compute(table.number(record, field)), true};
+    return e.answer;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t key = 0;
+    Answer answer{};
+    bool used = false;
+  };
+  std::array<Entry, 256> entries_{};
+  Answer spare_{};
+};
 
 // The step over the QSO table, which must be the selected work area while it runs. The
 // field positions are looked up once, for walks that take many steps.

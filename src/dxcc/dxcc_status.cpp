@@ -124,13 +124,14 @@ class LogTally {
     const std::string STDATECW = dtosText(app.awards.STDATECW);
     const std::string STDATE5B = dtosText(app.awards.STDATE5B);
     const std::uint32_t n = t.recordCount();
+    BandTextCache<int> bands;
     std::uint64_t lastKey = ~std::uint64_t{0};
     PrefixSummary* last = nullptr;
     for (std::uint32_t r = 1; r <= n; ++r) {
       const char* rec = t.record(r);
       const bool confirmed = f.confirmed(rec);
       if (confirmedOnly && !confirmed) continue;
-      const int band = awardBandOf(t.number(rec, f.band));
+      const int band = bands.get(t, rec, f.band, awardBandOf);
       if (band < 0) continue;  // counts for nothing, as in the walk
       const std::string_view date = f.text(rec, f.date);
       const ModeCategory mode = modeCategory(f.text(rec, f.mode), date, STDATECW);
@@ -170,6 +171,43 @@ class LogTally {
     s.WKDF = p.modesWorked & 1, s.WKDCW = p.modesWorked & 2, s.WKDRY = p.modesWorked & 4;
     s.CFMF = p.modesConfirmed & 1, s.CFMCW = p.modesConfirmed & 2, s.CFMRY = p.modesConfirmed & 4;
     return s;
+  }
+
+  // The contacts the merged walk tags, from a second read in file order, once every country
+  // has been through statusOf. Unconfirmed contacts only: of unknown country ("?") always; of
+  // a counted country on a band it has no card on, and on any band (also off the award bands)
+  // when the country has no card at all or none in the contact's mode.
+  std::vector<std::uint32_t> needed(App& app) const {
+    const store::DbfTable& t = app.ws.table();
+    QsoFields f(t);
+    const std::string STDATECW = dtosText(app.awards.STDATECW);
+    std::vector<std::uint32_t> out;
+    const std::uint32_t n = t.recordCount();
+    BandTextCache<int> bands;
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      const char* rec = t.record(r);
+      if (f.confirmed(rec)) continue;
+      const std::string_view precall = f.text(rec, f.precall);
+      if (precall == "?    ") {
+        out.push_back(r);
+        continue;
+      }
+      const std::uint64_t key = prefixKey(precall);
+      if (!claimed_.count(key)) continue;
+      const auto it = byPrefix_.find(key);
+      if (it == byPrefix_.end()) continue;
+      const PrefixSummary& p = it->second;
+      const int band = bands.get(t, rec, f.band, awardBandOf);
+      const bool bandNeeded = band >= 0 && !(p.confirmed & (1u << band));
+      bool modeNeeded = p.confirmed == 0;
+      if (!bandNeeded && !modeNeeded) {
+        const ModeCategory mode = modeCategory(f.text(rec, f.mode), f.text(rec, f.date), STDATECW);
+        const unsigned bit = mode == kNoMode ? 0u : 1u << mode;
+        modeNeeded = (p.modesWorked & bit) && !(p.modesConfirmed & bit);
+      }
+      if (bandNeeded || modeNeeded) out.push_back(r);
+    }
+    return out;
   }
 
  private:
@@ -339,7 +377,11 @@ void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool TAGNEED, Status
   const std::string filter(store::trim(ws.filter()));
   const bool prefixOrder = ws.order() == kOrderPrefix && ws.indexCount() >= 1 &&
                            store::trim(ws.index(kOrderPrefix).definition().expression) == kKeyQsoPrefix;
-  const bool tallyRoute = route == StatusRoute::Best && !TAGNEED && prefixOrder && (filter.empty() || filter == "Confirm");
+  // With tagging, an unfiltered QSO lets the tally route tag too: a second read finds the
+  // contacts the walk would tag, whatever order QSO stands in.
+  const bool tagRoute = route == StatusRoute::Best && TAGNEED && filter.empty() && !ws.hasRelation();
+  const bool tallyRoute =
+      tagRoute || (route == StatusRoute::Best && !TAGNEED && prefixOrder && (filter.empty() || filter == "Confirm"));
   std::optional<LogTally> logTally;
   std::optional<MergedWalk> walk;
   if (tallyRoute) {
@@ -388,7 +430,12 @@ void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool TAGNEED, Status
   // 5-7.
   tally.WKDTOTBAND = 0;
   for (long n : tally.WKDTOTB) tally.WKDTOTBAND += n;
-  if (TAGNEED) walk->tagUnknownCountry();
+  if (tagRoute) {
+    ws.select(kAreaQso);
+    ws.replaceInRecords("Tagflag", store::Value(true), logTally->needed(app));
+  } else if (TAGNEED) {
+    walk->tagUnknownCountry();
+  }
   ws.select(kAreaCountry);
 }
 

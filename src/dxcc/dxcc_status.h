@@ -5,10 +5,11 @@
 // DXCCSTAT is the statistics screen over it.
 //
 // Two routes give the same answer. The merged walk goes over COUNTRY and QSO together in
-// prefix order, band by band (CHKBAND), and is the one that can tag. Without tagging, over
-// the permanent prefix order and no QSO filter but "Confirm", the tally route reads the QSO
+// prefix order, band by band (CHKBAND), tagging as it goes. Without tagging, over the
+// permanent prefix order and no QSO filter but "Confirm", the tally route reads the QSO
 // table once in file order, sums each prefix's contacts, then goes over COUNTRY: the same
-// per-country status without the ordered walk's cost (a test compares the two on random
+// per-country status without the ordered walk's cost. With tagging and no QSO filter, a
+// second read finds the contacts the walk would tag (tests compare the routes on random
 // logs).
 #pragma once
 

@@ -91,11 +91,12 @@ struct QsoFields {
 // ---- the tally route -------------------------------------------------------------------
 
 // The contact rules the tally route can apply itself, as the filter texts say them.
-enum class ContactRule { Counting, Submit };
+enum class ContactRule { Counting, Submit, Tagging };
 
 std::optional<ContactRule> ruleOf(std::string_view filter) {
   if (filter == kOblastCountingRule) return ContactRule::Counting;
   if (filter == kOblastSubmitRule) return ContactRule::Submit;
+  if (filter == kOblastTaggingRule) return ContactRule::Tagging;
   return std::nullopt;
 }
 
@@ -117,34 +118,54 @@ bool allDigits(std::string_view s) {
   return true;
 }
 
+// Whether a contact is one a rule counts, as the filter of the same rule reads it.
+class RuleTest {
+ public:
+  RuleTest(const App& app, ContactRule rule)
+      : rule_(rule), STDATOBL_(app.awards.STDATOBL), startText_(STDATOBL_.dtos()) {}
+
+  bool operator()(const QsoFields& f, const char* rec) const {
+    const std::string_view precall = f.text(rec, f.precall);
+    const std::string_view special = f.text(rec, f.special);
+    switch (rule_) {
+      case ContactRule::Counting:
+        if (!(precall.starts_with("U") || precall.starts_with("CE9"))) return false;
+        if (!(special.starts_with("U") || special.starts_with("4K"))) return false;
+        break;
+      case ContactRule::Submit:
+        if (!precall.starts_with("U") || !f.confirmed(rec)) return false;
+        break;
+      case ContactRule::Tagging:
+        if (!(precall.starts_with("U") || (precall.starts_with("CE9") && special.starts_with("4K")))) return false;
+        break;
+    }
+    // Dates as stored text; one that is not eight digits is read the way a filter reads it.
+    const std::string_view date = f.text(rec, f.date);
+    return allDigits(date) ? date >= std::string_view(startText_) : f.table.value(rec, f.date).date() >= STDATOBL_;
+  }
+
+ private:
+  ContactRule rule_;
+  store::Date STDATOBL_;
+  std::string startText_;
+};
+
 class LogTally {
  public:
-  LogTally(App& app, ContactRule rule) {
+  LogTally(App& app, ContactRule rule) : follows_(app, rule) {
     app.ws.select(kAreaQso);
     const store::DbfTable& t = app.ws.table();
     const QsoFields f(t);
-    const store::Date STDATOBL = app.awards.STDATOBL;
-    const std::string startText = STDATOBL.dtos();
     const std::uint32_t n = t.recordCount();
+    BandTextCache<int> bands;
     std::uint64_t lastKey = ~std::uint64_t{0};
     SpecialSummary* last = nullptr;
     for (std::uint32_t r = 1; r <= n; ++r) {
       const char* rec = t.record(r);
-      const std::string_view precall = f.text(rec, f.precall);
+      if (!follows_(f, rec)) continue;
       const std::string_view special = f.text(rec, f.special);
       const bool confirmed = f.confirmed(rec);
-      if (rule == ContactRule::Counting) {
-        if (!(precall.starts_with("U") || precall.starts_with("CE9"))) continue;
-        if (!(special.starts_with("U") || special.starts_with("4K"))) continue;
-      } else {
-        if (!precall.starts_with("U") || !confirmed) continue;
-      }
-      // Dates as stored text; one that is not eight digits is read the way a filter reads it.
-      const std::string_view date = f.text(rec, f.date);
-      const bool sinceStart = allDigits(date) ? date >= std::string_view(startText)
-                                              : t.value(rec, f.date).date() >= STDATOBL;
-      if (!sinceStart) continue;
-      const int band = awardBandOf(t.number(rec, f.band));
+      const int band = bands.get(t, rec, f.band, awardBandOf);
       if (band < 0 || band >= kOblastBands) continue;  // counts for nothing, as in the walk
       const ModeGroup mode = modeGroup(f.text(rec, f.mode));
       const std::uint64_t key = specialKey(special);
@@ -181,7 +202,41 @@ class LogTally {
     return s;
   }
 
+  // The contacts the merged walk tags under the tagging rule, from a second read in file
+  // order once every oblast has been through statusOf. Unconfirmed contacts only: of unknown
+  // oblast (Special blank or "?") always; of a counted oblast on a band it has no card on,
+  // and on any band when the oblast has no card at all or none in the contact's mode.
+  std::vector<std::uint32_t> needed(App& app) const {
+    const store::DbfTable& t = app.ws.table();
+    const QsoFields f(t);
+    std::vector<std::uint32_t> out;
+    const std::uint32_t n = t.recordCount();
+    BandTextCache<int> bands;
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      const char* rec = t.record(r);
+      if (f.confirmed(rec) || !follows_(f, rec)) continue;
+      const std::string_view special = f.text(rec, f.special);
+      const std::string_view known = store::trimRight(special);
+      if (known.empty() || known == "?") {
+        out.push_back(r);
+        continue;
+      }
+      const std::uint64_t key = specialKey(special);
+      if (!claimed_.count(key)) continue;
+      const auto it = bySpecial_.find(key);
+      if (it == bySpecial_.end()) continue;
+      const SpecialSummary& p = it->second;
+      const int band = bands.get(t, rec, f.band, awardBandOf);
+      const bool bandNeeded = band >= 0 && band < kOblastBands && !(p.confirmed & (1u << band));
+      const ModeGroup mode = modeGroup(f.text(rec, f.mode));
+      const unsigned bit = mode == kNoMode ? 0u : 1u << mode;
+      if (bandNeeded || p.confirmed == 0 || ((p.modesWorked & bit) && !(p.modesConfirmed & bit))) out.push_back(r);
+    }
+    return out;
+  }
+
  private:
+  RuleTest follows_;
   std::unordered_map<std::uint64_t, SpecialSummary> bySpecial_;
   std::unordered_set<std::uint64_t> claimed_;
 };
@@ -328,6 +383,15 @@ std::string oblastBandClosing(int band) {
   return "oblasts confirmed on " + blanks(3 - static_cast<int>(meters.size())) + meters + " Meters.";
 }
 
+std::function<bool(const char* record)> contactRuleTest(App& app, std::string_view filter) {
+  const std::optional<ContactRule> rule = ruleOf(store::trim(filter));
+  if (!rule) return {};
+  app.ws.select(kAreaQso);
+  return [fields = QsoFields(app.ws.table()), test = RuleTest(app, *rule)](const char* record) {
+    return test(fields, record);
+  };
+}
+
 void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool TAGNEED, OblastRoute route,
                std::vector<OblastStatus>* seen) {
   Workspace& ws = app.ws;
@@ -346,7 +410,10 @@ void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool TAGNEED, O
   // filter, a relation, or tagging takes the walk.
   ws.select(kAreaQso);
   const std::optional<ContactRule> rule = ruleOf(store::trim(ws.filter()));
-  const bool tallyRoute = route == OblastRoute::Best && !TAGNEED && rule && !ws.hasRelation();
+  // With tagging under the tagging rule the tally route tags too: a second read finds the
+  // contacts the walk would tag, whatever order QSO stands in.
+  const bool tagRoute = route == OblastRoute::Best && TAGNEED && rule == ContactRule::Tagging && !ws.hasRelation();
+  const bool tallyRoute = tagRoute || (route == OblastRoute::Best && !TAGNEED && rule && !ws.hasRelation());
   std::optional<LogTally> logTally;
   std::optional<ExtraQsoIndex> specialOrder;
   std::optional<MergedWalk> walk;
@@ -392,6 +459,10 @@ void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool TAGNEED, O
   } else {
     bool headingDue = false;
     while (!ws.eof()) handleOblast(headingDue);
+  }
+  if (tagRoute) {
+    ws.select(kAreaQso);
+    ws.replaceInRecords("Tagflag", store::Value(true), logTally->needed(app));
   }
   walk.reset();
   specialOrder.reset();

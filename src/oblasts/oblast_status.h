@@ -5,15 +5,18 @@
 // contacts whose card is still needed. OBLSTAT is the statistics screen over it.
 //
 // Two routes give the same answer. The merged walk goes over OBLAST and QSO together in
-// oblast order, band by band, and is the one that can tag. Without tagging, under one of the
-// two contact rules the oblast screens set (kOblastCountingRule, kOblastSubmitRule), the
+// oblast order, band by band, tagging as it goes. Under one of the contact rules the oblast
+// screens and tagging set (kOblastCountingRule, kOblastSubmitRule, kOblastTaggingRule), the
 // tally route reads the QSO table once in file order, sums each oblast's contacts and then
 // goes over OBLAST: the same status without the ordered walk's cost and without an oblast
-// index to build (a test compares the two on random logs).
+// index to build; with tagging, a second read finds the contacts the walk would tag (tests
+// compare the routes on random logs).
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talvo {
@@ -34,6 +37,15 @@ inline constexpr const char* kOblastCountingRule =
     ".OR.(LEFT(Special,2)=\"4K\")) .AND.(Date>=stdatobl))";
 // The contacts a submission may claim: confirmed, Soviet stations, since the award's start.
 inline constexpr const char* kOblastSubmitRule = "((LEFT(Precall,1)=\"U\") .AND.(Date>=stdatobl) .AND.Confirm)";
+// The contacts needed-QSL tagging looks at: Soviet stations, and CE9 stations credited to a
+// 4K oblast, since the award's start.
+inline constexpr const char* kOblastTaggingRule =
+    "((Date>=stdatobl) .AND.((LEFT(Precall,1)=\"U\") .OR.((LEFT(Precall,3)=\"CE9\") .AND.(LEFT(Special,2)=\"4K\"))))";
+
+// A test of a QSO record's stored bytes for the contact rule a filter text names (one of the
+// three above), for reads of the whole table that go round the filter; empty for any other
+// filter. Valid while QSO stays open.
+std::function<bool(const char* record)> contactRuleTest(App& app, std::string_view filter);
 
 // The counters of one or more passes. Band counters are indexed 0 = 160 m ... 8 = 10 m
 // (WKDTOTB[0] is WKDTOT160, CFMTOTB[2] is CFMTOT40).

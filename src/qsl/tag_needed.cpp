@@ -1,10 +1,14 @@
 #include "qsl/tag_needed.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "award/band_step.h"
 #include "award/indexes.h"
 #include "data/abandon.h"
 #include "data/app.h"
@@ -23,6 +27,9 @@ namespace {
 using store::Value;
 
 constexpr double kWarningSeconds = 2;
+
+// A logical field's stored letter.
+bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
 
 enum Choice { kAll = 1, kCountries, kZones, kOblasts, kNeverQsled, kComplete };
 
@@ -45,8 +52,6 @@ constexpr const char* kOblastOrder = "(Special+RNDFREQ(Band,-1)+IIF(Confirm,\"1\
 constexpr const char* kNeverQsledOrder = "(Call+RNDFREQ(Band,-1)+Mode+IIF(Sentqsl,\"Y\",\"N\"))";
 constexpr const char* kNeverQsledGroup = "(Call+RNDFREQ(Band,-1)+Mode)";
 
-constexpr const char* kOblastContacts =
-    "((Date>=stdatobl) .AND.((LEFT(Precall,1)=\"U\") .OR.((LEFT(Precall,3)=\"CE9\") .AND.(LEFT(Special,2)=\"4K\"))))";
 
 // Removes QSO's filter however a category is left: a filter that outlived its category
 // would hide every other contact from the next one.
@@ -101,16 +106,103 @@ void tagNeverQsled(App& app) {
   }
 }
 
+// The walk's tags from one read: per call, band code and mode, the first contact (by record
+// number, as the unique ordering keeps it) with no card sent, unless one of the group has
+// been sent a card. The groups' keys lie side by side in one block, found through an
+// open-addressed table of their places: a log of decades has nearly as many groups as
+// contacts.
+void tagNeverQsledByRead(App& app) {
+  store::Workspace& ws = app.ws;
+  ws.select(kAreaQso);
+  const store::DbfTable& t = ws.table();
+  const int call = t.fieldIndex("Call"), band = t.fieldIndex("Band"), mode = t.fieldIndex("Mode"),
+            sentqsl = t.fieldIndex("Sentqsl");
+  const std::size_t callWidth = t.text(t.blankRecord(), call).size(), modeWidth = t.text(t.blankRecord(), mode).size();
+  const std::size_t stride = callWidth + 2 + modeWidth;  // RNDFREQ(Band,-1) is two characters
+  struct Group {
+    std::uint32_t firstUnsent = 0;
+    bool sent = false;
+  };
+  const std::uint32_t n = t.recordCount();
+  std::vector<Group> groups;
+  std::string keys;
+  groups.reserve(n);
+  keys.reserve(static_cast<std::size_t>(n) * stride);
+  std::vector<std::uint32_t> slots(std::bit_ceil(2 * static_cast<std::size_t>(n) + 16), 0);  // group + 1
+  const std::size_t mask = slots.size() - 1;
+  BandTextCache<std::string> codes;
+  std::string key(stride, ' ');
+  for (std::uint32_t r = 1; r <= n; ++r) {
+    if (r % 8192 == 0) CHECK_ESC(app);
+    const char* rec = t.record(r);
+    const std::string& code = codes.get(t, rec, band, [](double f) {
+      std::string c = RNDFREQ(f, -1);
+      c.resize(2, ' ');
+      return c;
+    });
+    key.replace(0, callWidth, t.text(rec, call));
+    key.replace(callWidth, 2, code, 0, 2);
+    key.replace(callWidth + 2, modeWidth, t.text(rec, mode));
+    std::size_t slot = std::hash<std::string_view>{}(key) & mask;
+    while (slots[slot] != 0 && std::string_view(keys).substr((slots[slot] - 1) * stride, stride) != key)
+      slot = (slot + 1) & mask;
+    if (slots[slot] == 0) {
+      groups.emplace_back();
+      keys += key;
+      slots[slot] = static_cast<std::uint32_t>(groups.size());
+    }
+    Group& g = groups[slots[slot] - 1];
+    if (isTrue(t.text(rec, sentqsl)[0])) {
+      g.sent = true;
+    } else if (g.firstUnsent == 0) {
+      g.firstUnsent = r;
+    }
+  }
+  std::vector<std::uint32_t> needed;
+  for (const Group& g : groups)
+    if (!g.sent && g.firstUnsent != 0) needed.push_back(g.firstUnsent);
+  std::sort(needed.begin(), needed.end());
+  ws.replaceInRecords("Tagflag", Value(true), needed);
+}
+
+// The records of QSO that `test` picks from their stored bytes, in record order; those within
+// QSO's filter when it is one a raw test is known for (none or an oblast rule), otherwise
+// through the store's walk of the filter.
+template <class Test>
+std::vector<std::uint32_t> recordsWhere(App& app, Test&& test) {
+  store::Workspace& ws = app.ws;
+  ws.select(kAreaQso);
+  const store::DbfTable& t = ws.table();
+  const std::string filter(store::trim(ws.filter()));
+  std::function<bool(const char*)> inFilter;
+  if (filter.empty()) inFilter = [](const char*) { return true; };
+  else inFilter = contactRuleTest(app, filter);
+  std::vector<std::uint32_t> records;
+  if (inFilter) {
+    for (std::uint32_t r = 1, n = t.recordCount(); r <= n; ++r) {
+      const char* rec = t.record(r);
+      if (inFilter(rec) && test(rec)) records.push_back(r);
+    }
+  } else {
+    ws.setOrder(kOrderRecord);
+    for (ws.goTop(); !ws.eof(); ws.skip())
+      if (test(t.record(ws.recno()))) records.push_back(ws.recno());
+  }
+  return records;
+}
+
 // An unconfirmed contact on none of the bands can count for no award, yet the award passes
 // step over it; it is needed all the same (an import keeps only what is tagged). Within the
 // category's filter.
 void tagOffBand(App& app) {
   store::Workspace& ws = app.ws;
   ws.select(kAreaQso);
-  ws.setOrder(kOrderRecord);
-  for (ws.goTop(); !ws.eof(); ws.skip())
-    if (!ws.field("Confirm").logical() && !ws.field("Tagflag").logical() && FREQ2EDGE(ws.field("Band").number()) == 0)
-      ws.replace("Tagflag", Value(true));
+  const store::DbfTable& t = ws.table();
+  const int confirm = t.fieldIndex("Confirm"), tagflag = t.fieldIndex("Tagflag"), band = t.fieldIndex("Band");
+  ws.replaceInRecords("Tagflag", Value(true), recordsWhere(app, [&](const char* rec) {
+                        return !isTrue(t.text(rec, confirm)[0]) && !isTrue(t.text(rec, tagflag)[0]) &&
+                               FREQ2EDGE(t.number(rec, band)) == 0;
+                      }));
 }
 
 // The category's ordering as order 1, the permanent indexes kept open behind it: tags touch
@@ -130,9 +222,11 @@ void orderBy(App& app, ScratchQsoIndex& scratch, const char* key, bool unique) {
   ws.goTop();
 }
 
-// Runs one category. Returns false when the menu is to close (A and X).
-bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NEED_TYPE) {
+// Runs one category. Returns false when the menu is to close (A and X). The walk route puts
+// QSO in the category's order first; the read route needs no order.
+bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NEED_TYPE, TagRoute route) {
   store::Workspace& ws = app.ws;
+  const bool walk = route == TagRoute::Walk;
   switch (choice) {
     case kAll:
       ws.replaceAll("Tagflag", Value(true), "( .NOT.Confirm .AND. .NOT.Tagflag)");
@@ -140,28 +234,28 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
       return false;
     case kCountries: {
       QsoFilterOff filterOff(app);
-      orderBy(app, scratch, kCountryOrder, false);
+      if (walk) orderBy(app, scratch, kCountryOrder, false);
       DxccTally tally;  // the counters start at 0 for every pass
-      CHKCTY(app, tally, nullptr, true);
+      CHKCTY(app, tally, nullptr, true, walk ? StatusRoute::Walk : StatusRoute::Best);
       tagOffBand(app);
       appendName(NEED_TYPE, "Countries");
       return true;
     }
     case kZones: {
       QsoFilterOff filterOff(app);
-      orderBy(app, scratch, kZoneOrder, false);
+      if (walk) orderBy(app, scratch, kZoneOrder, false);
       WazTally tally;
-      CHKZONES(app, tally, nullptr, true);
+      CHKZONES(app, tally, nullptr, true, walk ? ZoneRoute::Walk : ZoneRoute::Best);
       tagOffBand(app);
       appendName(NEED_TYPE, "Zones");
       return true;
     }
     case kOblasts: {
       QsoFilterOff filterOff(app);
-      orderBy(app, scratch, kOblastOrder, false);
-      ws.setFilter(kOblastContacts);
+      if (walk) orderBy(app, scratch, kOblastOrder, false);
+      ws.setFilter(kOblastTaggingRule);
       OblastTally tally;
-      CHKOBLAST(app, tally, nullptr, true);
+      CHKOBLAST(app, tally, nullptr, true, walk ? OblastRoute::Walk : OblastRoute::Best);
       ws.select(kAreaQso);
       tagOffBand(app);
       appendName(NEED_TYPE, "Oblasts");
@@ -169,9 +263,13 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
     }
     case kNeverQsled: {
       QsoFilterOff filterOff(app);
-      // Unique for this one build only: the next build keeps every contact again.
-      orderBy(app, scratch, kNeverQsledOrder, true);
-      tagNeverQsled(app);
+      if (walk) {
+        // Unique for this one build only: the next build keeps every contact again.
+        orderBy(app, scratch, kNeverQsledOrder, true);
+        tagNeverQsled(app);
+      } else {
+        tagNeverQsledByRead(app);
+      }
       appendName(NEED_TYPE, "Never QSLed");
       return true;
     }
@@ -188,7 +286,7 @@ bool isCategory(int choice) { return choice >= kAll && choice <= kNeverQsled; }
 
 }  // namespace
 
-std::string TAGNEED(App& app, bool LABELTAG) {
+std::string TAGNEED(App& app, bool LABELTAG, TagRoute route) {
   forms::InProcedure in(app.forms, "TAGNEED");
   store::Workspace& ws = app.ws;
   std::string NEED_TYPE;
@@ -216,10 +314,14 @@ std::string TAGNEED(App& app, bool LABELTAG) {
         FIRST_TIME = false;
         ws.select(kAreaQso);
         ws.setFilter("");
-        ws.replaceAll("Tagflag", Value(false), "Tagflag");  // only the records that change
+        const store::DbfTable& t = ws.table();
+        const int tagflag = t.fieldIndex("Tagflag");
+        // Only the records that change.
+        ws.replaceInRecords("Tagflag", Value(false),
+                            recordsWhere(app, [&](const char* rec) { return isTrue(t.text(rec, tagflag)[0]); }));
       }
       try {
-        more = runCategory(app, scratch, picked, NEED_TYPE);
+        more = runCategory(app, scratch, picked, NEED_TYPE, route);
       } catch (const Abandon&) {
         // "Aborted!" was shown; the tags set so far stay and the category is not named.
       }

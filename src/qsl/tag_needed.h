@@ -11,9 +11,15 @@ namespace talvo {
 
 class App;
 
+// Two routes tag the same contacts. The walk goes over QSO in each category's own order
+// (built into XSCRAP) and tags as it goes; the read route finds the same contacts from one or
+// two reads of the table in file order and writes their tags together (a test compares the
+// two on random logs).
+enum class TagRoute { Best, Walk };
+
 // Runs the category menu until "A" or "X" and returns NEED_TYPE: the chosen categories'
 // names joined by " & ", "All QSOs" after A, "No QSOs" when none was chosen. Leaves QSO
 // selected with its permanent indexes reopened, at the top, without filter; XSCRAP erased.
-std::string TAGNEED(App& app, bool LABELTAG);
+std::string TAGNEED(App& app, bool LABELTAG, TagRoute route = TagRoute::Best);
 
 }  // namespace talvo

@@ -488,6 +488,42 @@ void DbfTable::writeFieldRaw(std::uint32_t recno, int field, std::string_view by
   writeFields(recno, {{field, std::string(bytes)}});
 }
 
+void DbfTable::writeFieldInRecords(int field, std::string_view bytes, const std::vector<std::uint32_t>& recnos) {
+  if (recnos.empty()) return;
+  guardWritable();
+  commit();
+  const FieldDef& f = fields_.at(static_cast<std::size_t>(field));
+  if (bytes.size() != static_cast<std::size_t>(f.width)) throw StoreFault("field " + f.name + " written with the wrong width");
+  constexpr std::uint64_t kChunk = 1 << 18;
+  const std::uint64_t length = static_cast<std::uint64_t>(recordLength_);
+  std::string chunk;
+  try {
+    for (std::size_t i = 0; i < recnos.size();) {
+      const std::uint32_t first = recnos[i];
+      if (first < 1 || first > count_) throw DatabaseFault(file_.dosName(), "no record " + std::to_string(first));
+      // The records from the first to change up to the last that still fits the chunk.
+      std::size_t j = i + 1;
+      while (j < recnos.size() && recnos[j] > recnos[j - 1] && recnos[j] <= count_ &&
+             (recnos[j] - first + 1) * length <= kChunk)
+        ++j;
+      const std::uint32_t last = recnos[j - 1];
+      chunk.resize(static_cast<std::size_t>((last - first + 1) * length));
+      for (std::uint32_t r = first; r <= last; ++r)
+        std::memcpy(chunk.data() + (r - first) * length, record(r), static_cast<std::size_t>(length));
+      for (std::size_t k = i; k < j; ++k)
+        std::memcpy(chunk.data() + (recnos[k] - first) * length + static_cast<std::uint64_t>(f.offset), bytes.data(),
+                    bytes.size());
+      file_.writeAt(recordOffset(first), chunk.data(), chunk.size());
+      i = j;
+    }
+    if (!dateStamped_) stampHeader(false);
+    known_ = fingerprint();
+  } catch (const WriteFault&) {
+    broken_ = true;
+    throw;
+  }
+}
+
 void DbfTable::writeField(std::uint32_t recno, int field, const Value& value) {
   writeFieldRaw(recno, field, encode(field, value));
 }

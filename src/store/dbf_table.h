@@ -131,6 +131,11 @@ class DbfTable {
   void appendRecords(std::string_view raw, std::uint32_t n);
   void writeField(std::uint32_t recno, int field, const Value& value);
   void writeFieldRaw(std::uint32_t recno, int field, std::string_view bytes);
+  // The same bytes into one field of many records (recnos ascending), in a few large writes
+  // instead of one per record: tagging a big log changes records all over it. Each write
+  // carries the records' current bytes around the field, so a write cut short leaves every
+  // record whole, holding its old value or its new one.
+  void writeFieldInRecords(int field, std::string_view bytes, const std::vector<std::uint32_t>& recnos);
   // Several fields of one record (field, encoded bytes): the record is written once. A held
   // record takes them and is committed.
   void writeFields(std::uint32_t recno, const std::vector<std::pair<int, std::string>>& fields);

@@ -951,12 +951,52 @@ std::size_t Workspace::replaceAll(std::string_view fieldName, const Value& value
   if (i < 0) throw UndefinedFault(upperCase(fieldName), "variable not found:");
   a.table->encode(i, value);  // a type mismatch fails before anything changes
   std::vector<std::uint32_t> records = visibleRecords(a, compile(condition));
-  for (std::uint32_t r : records) {
-    placeAt(a, r);
-    writeValues(a, {{i, value}});
+  writeInRecords(a, i, value, records);
+  return records.size();
+}
+
+void Workspace::replaceInRecords(std::string_view fieldName, const Value& value,
+                                 const std::vector<std::uint32_t>& records) {
+  Area& a = openArea();
+  int i = a.table->fieldIndex(trim(fieldName));
+  if (i < 0) throw UndefinedFault(upperCase(fieldName), "variable not found:");
+  writeInRecords(a, i, value, records);
+}
+
+namespace {
+
+// True when an index key may read the field: its name appears in the key's text as a word.
+// A word inside a string constant counts too, which only costs the quick way.
+bool keyMentions(const std::string& keyText, std::string_view upperField) {
+  const std::string key = upperCase(keyText);
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t at = key.find(upperField); at != std::string::npos; at = key.find(upperField, at + 1)) {
+    const std::size_t end = at + upperField.size();
+    if ((at == 0 || !word(key[at - 1])) && (end == key.size() || !word(key[end]))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A field no open index reads is written in a few large writes; otherwise record by record,
+// keeping the indexes in step.
+void Workspace::writeInRecords(Area& a, int field, const Value& value, const std::vector<std::uint32_t>& records) {
+  const std::string bytes = a.table->encode(field, value);  // a type mismatch fails before anything changes
+  const std::string upperField = upperCase(a.table->fields()[static_cast<std::size_t>(field)].name);
+  bool keyed = false;
+  for (const OpenIndex& index : a.indexes) keyed = keyed || keyMentions(index.key.text(), upperField);
+  if (keyed || !std::is_sorted(records.begin(), records.end())) {
+    for (std::uint32_t r : records) {
+      placeAt(a, r);
+      writeValues(a, {{field, value}});
+    }
+  } else if (!records.empty()) {
+    changed(a);
+    a.table->writeFieldInRecords(field, bytes, records);
+    tableWritten(a);
   }
   placeAtEnd(a);
-  return records.size();
 }
 
 std::size_t Workspace::replaceAllWith(std::string_view fieldName, std::string_view valueText,

@@ -135,6 +135,9 @@ class Workspace : private AreaResolver {
 
   // ---- over all visible records in the controlling order ----
   std::size_t replaceAll(std::string_view field, const Value& value, std::string_view condition = "");
+  // The same value into the given records (record numbers, ascending), chosen by the caller
+  // from its own reading of the table. Leaves the area at its end, as replaceAll does.
+  void replaceInRecords(std::string_view field, const Value& value, const std::vector<std::uint32_t>& records);
   std::size_t replaceAllWith(std::string_view field, std::string_view valueText, std::string_view condition = "");
   std::size_t deleteAll(std::string_view condition = "");
   std::size_t recallAll(std::string_view condition = "");
@@ -250,6 +253,7 @@ class Workspace : private AreaResolver {
   std::vector<std::string> keysOf(Area& a, const RecordRef& ref);
   void indexInsert(OpenIndex& index, const std::string& key, std::uint32_t recno);
   void indexErase(Area& a, OpenIndex& index, const std::string& key, std::uint32_t recno);
+  void writeInRecords(Area& a, int field, const Value& value, const std::vector<std::uint32_t>& records);
   void writeValues(Area& a, const std::vector<std::pair<int, Value>>& values);
   // held: the record stays in memory until its fields are written (APPEND BLANK).
   void appendRaw(Area& a, std::string_view raw, bool held = false);

@@ -381,40 +381,23 @@ class ZoneTally {
   // False when the table holds no contact with a zone at all ("No Zones!").
   bool read(bool onlyConfirmed);
   void rollUp(WazTally& t, int zone, ZoneStatus& z) const;
+  // The contacts the walk tags, from a second read once the zones are rolled up.
+  std::vector<std::uint32_t> needed(const std::array<ZoneStatus, kZones + 1>& zones) const;
 
  private:
   App& app_;
   ZoneBands seen_{};
 };
 
-// Up to eight bytes of a field as one number, for caches keyed by the field's text.
-std::uint64_t packed(std::string_view text) {
-  std::uint64_t key = 0;
-  for (std::size_t i = 0; i < text.size() && i < 8; ++i) key = key << 8 | static_cast<unsigned char>(text[i]);
-  return key;
+// A Date field as eight-digit text: as stored when that is a plain day, otherwise as the
+// table reads it (blanks for no date). `spare` holds a text that had to be made.
+std::string_view dateText(const store::DbfTable& table, const char* record, int field, std::string& spare) {
+  const std::string_view stored = table.text(record, field);
+  if (plainDay(stored)) return stored;
+  const std::optional<store::Date> d = store::Date::fromDtos(stored);
+  spare = d ? d->dtos() : std::string(8, ' ');
+  return spare;
 }
-
-// The award band of a Band text. A log holds few distinct frequencies, so the answer for each
-// text is kept (a small direct-mapped cache; a text of more than eight bytes is not kept).
-class BandCache {
- public:
-  int band(const store::DbfTable& table, const char* record, int field) {
-    const std::string_view text = table.text(record, field);
-    if (text.size() > 8) return awardBandOf(table.number(record, field));
-    const std::uint64_t key = packed(text);
-    Entry& e = entries_[(key * 0x9E3779B97F4A7C15ull) >> 56];
-    if (!e.used || e.key != key) e = {key, awardBandOf(table.number(record, field)), true};
-    return e.band;
-  }
-
- private:
-  struct Entry {
-    std::uint64_t key = 0;
-    int band = -1;
-    bool used = false;
-  };
-  std::array<Entry, 256> entries_{};
-};
 
 bool ZoneTally::read(bool onlyConfirmed) {
   const store::DbfTable& table = app_.ws.table();
@@ -426,7 +409,7 @@ bool ZoneTally::read(bool onlyConfirmed) {
   // text does; anything else is read as the table reads it.
   const std::string sinceBand = app_.awards.STDATZBAND.dtos(), sinceCw = app_.awards.STDATZCW.dtos(),
                     since160 = app_.awards.STDATZ16.dtos(), sinceFive = app_.awards.STDATZ5B.dtos();
-  BandCache bands;
+  BandTextCache<int> bands;
   bool anyZone = false;
   const std::uint32_t last = table.recordCount();
   for (std::uint32_t recno = 1; recno <= last; ++recno) {
@@ -439,18 +422,12 @@ bool ZoneTally::read(bool onlyConfirmed) {
     anyZone = true;
     const int zone = zoneNumber(qzone);
     if (zone == 0) continue;
-    const int band = bands.band(table, record, bandField);
+    const int band = bands.get(table, record, bandField, awardBandOf);
     if (band < 0 || band >= kZoneBands) continue;
-    // The date as its text when that is a plain day; otherwise as the table reads it.
-    std::string_view dateText = table.text(record, dateField);
-    std::string readDate;
-    if (!plainDay(dateText)) {
-      const std::optional<store::Date> d = store::Date::fromDtos(dateText);
-      readDate = d ? d->dtos() : std::string(8, ' ');
-      dateText = readDate;
-    }
-    const bool dated = dateText[0] != ' ';
-    auto onOrAfter = [&](const std::string& since) { return dated && dateText >= since; };
+    std::string spare;
+    const std::string_view date = dateText(table, record, dateField, spare);
+    const bool dated = date[0] != ' ';
+    auto onOrAfter = [&](const std::string& since) { return dated && date >= since; };
     std::uint32_t bits = kAny | (confirmed ? kConfirmed : 0u);
     auto markBits = [&](std::uint32_t place) {
       if (onOrAfter(sinceBand)) bits |= (confirmed ? kMarkConfirmed : kMarkWorked) << place;
@@ -522,17 +499,75 @@ void ZoneTally::rollUp(WazTally& t, int zone, ZoneStatus& z) const {
   rollUpZone(t, z);
 }
 
-void tallyRoute(App& app, WazTally& tally, bool onlyConfirmed, std::vector<ZoneStatus>* seen) {
+// The walk's tags, contact by contact (unconfirmed ones only):
+//  * the first contact, in file order, of a zone, band and mark (SSB, CW, RTTY) since the
+//    band awards' start when that has no card since then: the walk's order brings a group's
+//    cards ahead of the rest and then the rest by record number;
+//  * every contact of a zone worked but not confirmed, or of a mode the zone still needs;
+//  * every contact of unknown zone ("? ") but a US one (prefix "K").
+std::vector<std::uint32_t> ZoneTally::needed(const std::array<ZoneStatus, kZones + 1>& zones) const {
+  const store::DbfTable& table = app_.ws.table();
+  const int zoneField = table.fieldIndex("Qzone"), bandField = table.fieldIndex("Band"),
+            modeField = table.fieldIndex("Mode"), dateField = table.fieldIndex("Date"),
+            confirmField = table.fieldIndex("Confirm"), precallField = table.fieldIndex("Precall");
+  const std::string sinceBand = app_.awards.STDATZBAND.dtos();
+  std::array<std::array<std::uint8_t, kZoneBands>, kZones + 1> firstTaken{};
+  BandTextCache<int> bands;
+  std::vector<std::uint32_t> out;
+  const std::uint32_t last = table.recordCount();
+  for (std::uint32_t recno = 1; recno <= last; ++recno) {
+    const char* record = table.record(recno);
+    const char c = table.text(record, confirmField)[0];
+    if (c == 'T' || c == 't' || c == 'Y' || c == 'y') continue;
+    const std::string_view qzone = table.text(record, zoneField);
+    if (qzone == "? ") {
+      if (table.text(record, precallField) != "K    ") out.push_back(recno);
+      continue;
+    }
+    const int zone = zoneNumber(qzone);
+    if (zone == 0) continue;
+    const ZoneStatus& z = zones[static_cast<std::size_t>(zone)];
+    const std::string_view mode = table.text(record, modeField);
+    bool tag = false;
+    if (z.WKD) {
+      if (!z.CFM) tag = true;
+      if (z.WKDSB && !z.CFMSB) tag = tag || mode == "SSB ";
+      else if (z.WKDF && !z.CFMF) tag = tag || mode == "SSB " || mode == "AM  " || mode == "FM  ";
+      if (z.WKDCW && !z.CFMCW) tag = tag || mode == "CW  ";
+      if (z.WKDRY && !z.CFMRY) tag = tag || mode == "RTTY";
+    }
+    const int band = bands.get(table, record, bandField, awardBandOf);
+    const ModeClass m = modeClass(mode);
+    if (band >= 0 && band < kZoneBands && (m == kSsb || m == kCw || m == kRtty)) {
+      std::string spare;
+      const std::string_view date = dateText(table, record, dateField, spare);
+      const auto place = static_cast<std::uint32_t>(m == kSsb ? 0 : m == kCw ? 1 : 2);
+      std::uint8_t& taken = firstTaken[static_cast<std::size_t>(zone)][static_cast<std::size_t>(band)];
+      const bool card = seen_[static_cast<std::size_t>(zone)][static_cast<std::size_t>(band)] & (kMarkConfirmed << place);
+      if (date[0] != ' ' && date >= sinceBand && !card && !(taken & (1u << place))) {
+        taken = static_cast<std::uint8_t>(taken | (1u << place));
+        tag = true;
+      }
+    }
+    if (tag) out.push_back(recno);
+  }
+  return out;
+}
+
+// The tally route; with `tag`, the walk's tags from a second read as well.
+void tallyRoute(App& app, WazTally& tally, bool onlyConfirmed, std::vector<ZoneStatus>* seen, bool tag = false) {
   tally = WazTally{};
   app.ws.select(kAreaQso);
   ZoneTally read(app);
   if (!read.read(onlyConfirmed)) noZones(app);
+  std::array<ZoneStatus, kZones + 1> zones;
   for (int zone = 1; zone <= kZones; ++zone) {
     showZone(app, false, twoDigits(zone));
-    ZoneStatus z;
+    ZoneStatus& z = zones[static_cast<std::size_t>(zone)];
     read.rollUp(tally, zone, z);
     if (seen) seen->push_back(z);
   }
+  if (tag) app.ws.replaceInRecords("Tagflag", store::Value(true), read.needed(zones));
 }
 
 }  // namespace
@@ -544,6 +579,11 @@ void CHKZONES(App& app, WazTally& tally, ReportPage* PRINT, bool TAGNEED, ZoneRo
   const std::string filter = ws.filter();
   if (route == ZoneRoute::Best && !PRINT && !TAGNEED && (filter.empty() || filter == "Confirm")) {
     tallyRoute(app, tally, !filter.empty(), seen);
+    return;
+  }
+  // Tagging over an unfiltered QSO: the same tags from two reads, whatever order QSO is in.
+  if (route == ZoneRoute::Best && !PRINT && TAGNEED && filter.empty() && !ws.hasRelation()) {
+    tallyRoute(app, tally, false, seen, true);
     return;
   }
   ZoneWalk walk(app, tally, PRINT, TAGNEED);

@@ -6,10 +6,11 @@
 // screen over it.
 //
 // Two routes give the same answer. The walk goes over QSO in zone order, band by band
-// (CHKZBND), and is the one that prints and tags. Without either, and with QSO unfiltered or
+// (CHKZBND), and is the one that prints. Without printing, and with QSO unfiltered or
 // filtered to "Confirm", the tally route reads the QSO table once in file order and keeps
 // what each zone and band has seen, then rolls the zones up: the same counters, cells and
-// mode texts without the ordered walk's cost (a test compares the two on random logs).
+// mode texts without the ordered walk's cost; with tagging (QSO unfiltered), a second read
+// finds the contacts the walk would tag (tests compare the routes on random logs).
 #pragma once
 
 #include <array>
@@ -58,8 +59,8 @@ struct ZoneStatus {
 enum class ZoneRoute { Best, Walk };
 
 // PRINT (report given): the reference grid is printed on it, two pages of twenty zones.
-// TAGNEED: the needed contacts get Tagflag; QSO must then stand in the caller's order (zone,
-// band code, mode, confirmed first). Otherwise QSO is put in zone order for the walk and
+// TAGNEED: the needed contacts get Tagflag; on the walk route QSO must then stand in the
+// caller's order (zone, band code, mode, confirmed first). Otherwise QSO is put in zone order for the walk and
 // its order is left to the caller's recovery block. "No Zones!" and Esc abandon (Abandon).
 // `seen`, when given, receives the 40 zones' standings (for tests). Leaves QSO selected.
 void CHKZONES(App& app, WazTally& tally, ReportPage* PRINT, bool TAGNEED, ZoneRoute route = ZoneRoute::Best,

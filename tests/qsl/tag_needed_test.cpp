@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,69 @@ TEST(TagNeeded, LabelTagTurnsTagsIntoPrintRequests) {
   EXPECT_EQ(TAGNEED(app, true), "All QSOs");
   EXPECT_EQ(flagged(app, "Tagflag"), (std::vector<std::string>{"K1SENT", "K2UNSENT"}));
   EXPECT_EQ(flagged(app, "Printqsl"), (std::vector<std::string>{"K2UNSENT", "K3CFM"}));
+}
+
+// Random logs with every awkward value a field can hold (no country, "?" and lower-case
+// prefixes, zones and oblasts unknown or malformed, bands off the award bands, modes no award
+// knows, missing and early dates, cards sent and received at random, tags left from before):
+// the read route tags exactly the contacts the walk tags, category by category and together.
+TEST(TagNeeded, ReadRouteTagsWhatTheWalkTags) {
+  const char* prefixes[] = {"DL", "G", "K", "KH6", "UA", "UA9", "CE9", "?", "ZZ", "dl"};
+  const char* specials[] = {"", "?", "UA0A", "UA0B", "UA0C", "4K0A", "MA", "UA0Z", "?    x"};
+  const char* zones[] = {"05", "14", "16", "? ", "00", "41", " 5", "", "40", "01"};
+  const double bands[] = {0, 1.83, 3.6, 5.3, 7.01, 10.12, 14.2, 18.1, 21.2, 24.9, 28.5, 29.8, 50.1, 99.0};
+  const char* modes[] = {"SSB", "CW", "RTTY", "AM", "FM", "FT8", "ssb"};
+  const char* calls[] = {"DL1AA", "DL2BB", "G3CC", "K4DD", "UA5EE", "UA9FF", "CE9GG", "W6HH"};
+  std::mt19937 random(20261214);
+  auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
+  for (int round = 0; round < 3; ++round) {
+    std::vector<LoggedContact> log;
+    for (int i = 0; i < 300; ++i) {
+      LoggedContact c = contact(pick(calls), pick(prefixes), pick(bands), pick(modes), random() % 3 == 0,
+                                random() % 4 == 0);
+      c.special = pick(specials);
+      c.zone = pick(zones);
+      c.date = random() % 15 == 0 ? Date() : Date::fromYmd(1960 + static_cast<int>(random() % 60), 1 + random() % 12, 1);
+      log.push_back(c);
+    }
+    std::vector<bool> tagsBefore;
+    for (std::size_t i = 0; i < log.size(); ++i) tagsBefore.push_back(random() % 5 == 0);
+    for (const char* keys : {"DX", "ZX", "OX", "QX", "QODZX"}) {
+      SCOPED_TRACE(std::string("round ") + std::to_string(round) + ", keys " + keys);
+      std::vector<std::vector<std::string>> results;
+      for (TagRoute route : {TagRoute::Walk, TagRoute::Best}) {
+        Station s(keys);
+        App& app = s.app;
+        app.MINIFILES = round % 2 == 1;
+        reopenQsoIndexes(app);
+        testing::useCountries(app, {{"DL", "DL", "Germany"},
+                                    {"G", "G", "England"},
+                                    {"K", "K", "United States"},
+                                    {"KH6", "KH6", "Hawaii"},
+                                    {"UA", "UA", "European Russia"},
+                                    {"UA9", "UA9", "Asiatic Russia"},
+                                    {"CE9", "CE9", "Antarctica", true}});
+        testing::useOblasts(app, testing::manyOblasts(3));
+        testing::logContacts(app, log);
+        store::Workspace& ws = app.ws;
+        ws.select(kAreaQso);
+        for (std::uint32_t r = 1; r <= tagsBefore.size(); ++r) {
+          ws.goTo(r);
+          ws.replace("Tagflag", Value(tagsBefore[r - 1]));
+        }
+        TAGNEED(app, false, route);
+        std::vector<std::string> tagged;
+        ws.select(kAreaQso);
+        for (std::uint32_t r = 1; r <= ws.lastRec(); ++r) {
+          ws.goTo(r);
+          if (ws.field("Tagflag").logical()) tagged.push_back(std::to_string(r));
+        }
+        results.push_back(tagged);
+      }
+      EXPECT_EQ(results[1], results[0]);
+      EXPECT_FALSE(results[0].empty());
+    }
+  }
 }
 
 }  // namespace

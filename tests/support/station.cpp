@@ -47,17 +47,21 @@ void logContacts(App& app, const std::vector<LoggedContact>& contacts) {
 
 namespace {
 
-std::vector<std::string> countryPrefixes(App& app) {
+std::vector<std::string> prefixesOf(App& app, int area, const char* field) {
   std::vector<std::string> prefixes;
-  app.ws.select(kAreaCountry);
-  for (app.ws.goTop(); !app.ws.eof(); app.ws.skip()) prefixes.push_back(app.ws.fieldText("Prefix"));
+  app.ws.select(area);
+  for (app.ws.goTop(); !app.ws.eof(); app.ws.skip()) prefixes.push_back(app.ws.fieldText(field));
   return prefixes;
 }
 
 }  // namespace
 
 void fillSyntheticLog(App& app, std::size_t count) {
-  const std::vector<std::string> prefixes = countryPrefixes(app);
+  const std::vector<std::string> prefixes = prefixesOf(app, kAreaCountry, "Prefix");
+  const std::vector<std::string> oblasts = prefixesOf(app, kAreaOblast, "Oprefix");
+  // Zones and oblasts come from a generator of their own, so the other fields stay as they were.
+  std::uint32_t zoneSeed = 1234;
+  auto nextZone = [&zoneSeed] { return zoneSeed = zoneSeed * 1103515245u + 12345u, (zoneSeed >> 16) & 0x7fff; };
   const double bands[] = {1.83, 3.795, 7.01, 10.11, 14.025, 18.1, 21.2, 24.9, 28.5, 50.1};
   const char* modes[] = {"SSB", "CW", "RTTY"};
   store::Workspace& ws = app.ws;
@@ -71,9 +75,15 @@ void fillSyntheticLog(App& app, std::size_t count) {
     std::string call = std::string(store::trimRight(prefix)) + std::to_string(next() % 10);
     for (int k = 0; k < 3; ++k) call += static_cast<char>('A' + next() % 26);
     if (unknown) call = "XX" + call.substr(1);
+    const unsigned z = 1 + nextZone() % 40;
+    const std::string zone = unknown ? "? " : std::string{static_cast<char>('0' + z / 10), static_cast<char>('0' + z % 10)};
+    const std::string special =
+        prefix[0] == 'U' && !oblasts.empty() ? oblasts[nextZone() % oblasts.size()] : std::string();
     ws.appendBlank();
     ws.replace({{"Call", store::Value(call)},
                 {"Precall", store::Value(prefix)},
+                {"Qzone", store::Value(zone)},
+                {"Special", store::Value(special)},
                 {"Band", store::Value(bands[next() % 10])},
                 {"Mode", store::Value(modes[next() % 3])},
                 {"Date", store::Value(store::Date::fromYmd(1980 + static_cast<int>(next() % 45), 1 + next() % 12,

@@ -43,7 +43,9 @@ void logContacts(App& app, const std::vector<LoggedContact>& contacts);
 
 // A big log for benchmarks, the same for the same count: calls under every country prefix of
 // the station's list in turn, one contact in a hundred of unknown country, ten bands, three
-// modes, a third confirmed. Appended with QSO's indexes closed, which are then rebuilt once.
+// modes, a third confirmed, a zone each (unknown "? " with the unknown country) and an
+// oblast of the station's list for every prefix beginning with "U". Appended with QSO's
+// indexes closed, which are then rebuilt once.
 void fillSyntheticLog(App& app, std::size_t count);
 
 // One country of a made-up country table: its prefix, prefix list and name.
