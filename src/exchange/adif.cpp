@@ -1,5 +1,6 @@
 #include "exchange/adif.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <unordered_map>
@@ -15,9 +16,17 @@ namespace {
 constexpr std::size_t kMaxFieldLength = 1 << 20;
 
 int countLines(std::string_view text, std::size_t from, std::size_t to, int line) {
-  for (std::size_t i = from; i < to && i < text.size(); ++i)
-    if (text[i] == '\n') ++line;
-  return line;
+  to = std::min(to, text.size());
+  return from >= to ? line : line + static_cast<int>(std::count(text.begin() + from, text.begin() + to, '\n'));
+}
+
+// A tag without a length ("EOR", "eoh"), compared whatever its letter case.
+bool isTag(std::string_view text, std::string_view upperTag) {
+  text = store::trim(text);
+  if (text.size() != upperTag.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(text[i])) != upperTag[i]) return false;
+  return true;
 }
 
 bool allDigits(std::string_view s) {
@@ -96,6 +105,7 @@ bool looksLikeAdif(std::string_view text) {
 
 AdifFile readAdif(std::string_view text) {
   AdifFile file;
+  file.fields.reserve(text.size() / 16);  // a field takes at least a dozen bytes or so
   // Without a header the file begins with its first field.
   const bool hasHeader = !(!text.empty() && text.front() == '<');
   bool inHeader = hasHeader;
@@ -128,15 +138,14 @@ AdifFile readAdif(std::string_view text) {
       file.problems.push_back({at, "a '<' without its '>'"});
       break;
     }
-    const std::string_view spec = text.substr(open + 1, close - open - 1);
-    const std::size_t colon = spec.find(':');
+    const std::string_view tagText = text.substr(open + 1, close - open - 1);
+    const std::size_t colon = tagText.find(':');
     if (colon == std::string_view::npos) {
-      const std::string tag = store::upperCase(store::trim(spec));
-      if (tag == "EOH") {
+      if (isTag(tagText, "EOH")) {
         inHeader = false;
         file.sawHeaderEnd = true;
         dropCurrent();
-      } else if (tag == "EOR") {
+      } else if (isTag(tagText, "EOR")) {
         if (inHeader) {
           file.problems.push_back({at, "<EOR> inside the header"});
         } else if (current.count > 0) {
@@ -148,17 +157,18 @@ AdifFile readAdif(std::string_view text) {
       pos = close + 1;
       continue;
     }
-    const std::string_view name = store::trim(spec.substr(0, colon));
-    std::string_view lengthText = spec.substr(colon + 1);
+    const std::string_view name = store::trim(tagText.substr(0, colon));
+    std::string_view lengthText = tagText.substr(colon + 1);
     if (const std::size_t typeColon = lengthText.find(':'); typeColon != std::string_view::npos)
       lengthText = lengthText.substr(0, typeColon);
     lengthText = store::trim(lengthText);
     if (name.empty() || !allDigits(lengthText) || lengthText.size() > 7) {
-      file.problems.push_back({at, "cannot read the field <" + std::string(spec.substr(0, 40)) + ">"});
+      file.problems.push_back({at, "cannot read the field <" + std::string(tagText.substr(0, 40)) + ">"});
       pos = close + 1;
       continue;
     }
-    const std::size_t length = std::stoul(std::string(lengthText));
+    std::size_t length = 0;
+    for (char c : lengthText) length = length * 10 + static_cast<std::size_t>(c - '0');
     if (length > kMaxFieldLength || close + 1 + length > text.size()) {
       file.problems.push_back(
           {at, "field " + store::upperCase(name) + " runs past the end of the file; the rest cannot be read"});
@@ -213,6 +223,19 @@ std::string toUtf8(std::string_view cp437) {
 
 DecodedText fromFileText(std::string_view bytes, bool keepControls) {
   DecodedText out;
+  // Most text is plain ASCII: as it stands.
+  bool plain = true;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || (!keepControls && (b < 0x20 || b == 0x7F))) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out.text.assign(bytes);
+    return out;
+  }
   std::vector<char32_t> points;
   if (!decodeUtf8(bytes, points)) {
     points.clear();

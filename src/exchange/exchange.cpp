@@ -232,6 +232,22 @@ bool validTime(std::string_view t) {
 
 bool validDate(std::string_view d) { return digitsOnly(d) && d.size() == 8 && Date::fromDtos(d).has_value(); }
 
+// Which of our fields an APP_TALVO_<FIELD> name carries (any letter case), or -1.
+int ownField(std::string_view name) {
+  constexpr std::string_view kPrefix = "APP_TALVO_";
+  if (name.size() <= kPrefix.size()) return -1;
+  const auto caseless = [](std::string_view a, std::string_view upper) {
+    if (a.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(a[i])) != upper[i]) return false;
+    return true;
+  };
+  if (!caseless(name.substr(0, kPrefix.size()), kPrefix)) return -1;
+  for (int f = 0; f < kFieldCount; ++f)
+    if (caseless(name, appName(f))) return f;
+  return -1;
+}
+
 // What reading one record counted (cuts, replaced letters); nullptr when nobody asks.
 struct Tally {
   std::map<std::string, long> cut;
@@ -326,8 +342,8 @@ class Reader {
     raw[kSpecial] = padded("", L_.width(kSpecial));
     raw[kQzone] = padded("", L_.width(kQzone));
 
-    for (int f = 0; f < kFieldCount; ++f)
-      if (const std::string_view* own = r.find(appName(f))) raw[f] = ownValue(f, *own);
+    for (const AdifField& field : r.fields)
+      if (const int f = ownField(field.name); f >= 0) raw[f] = ownValue(f, field.value);
     return c;
   }
 

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "data/layouts.h"
@@ -51,6 +53,39 @@ std::string localNow() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
   return buf;
+}
+
+// The four tables with their indexes, as start-up opens them (an index file that is missing,
+// stale or damaged is built again), but without start-up's clearing of the spool and scratch
+// files: reports the program printed to disk stay for the operator to print.
+void openTables(App& app) {
+  const FileNames& f = app.files;
+  const std::pair<int, std::tuple<const std::string*, const char*, const std::string*, const char*>> tables[] = {
+      {kAreaDxprefix, {&f.XDXPX, "DXPREFIX", &f.XDXPXI, kKeyDxprefix}},
+      {kAreaOblast, {&f.XOBL, "OBLAST", &f.XOBLI, kKeyOblast}},
+      {kAreaCountry, {&f.XCTY, "COUNTRY", &f.XCTYPFX, kKeyCountry}},
+  };
+  for (const auto& [area, t] : tables) {
+    const auto& [table, alias, index, key] = t;
+    app.ws.select(area);
+    app.ws.use(*table, alias);
+    if (app.ws.fileExists(*index))
+      app.ws.openIndexes({*index}, {key});
+    else
+      app.ws.indexOn(key, *index);
+  }
+  app.ws.select(kAreaDxprefix);
+  if (!app.settings.yes("ZRECDEL")) app.ws.setFilter(kDxprefixLiveFilter);
+
+  app.ws.select(kAreaQso);
+  app.ws.use(f.XQSO, "QSO");
+  std::vector<std::pair<const std::string*, const char*>> indexes = {{&f.XQSOPFX, kKeyQsoPrefix},
+                                                                     {&f.XQSOCALL, kKeyQsoCall}};
+  if (!app.MINIFILES)
+    indexes.insert(indexes.end(), {{&f.XQSODATE, kKeyQsoDate}, {&f.XQSOZONE, kKeyQsoZone}, {&f.XQSOSPCL, kKeyQsoSpecial}});
+  for (const auto& [file, key] : indexes)
+    if (!app.ws.fileExists(*file)) app.ws.indexOn(key, *file);
+  reopenQsoIndexes(app);
 }
 
 }  // namespace
@@ -120,7 +155,7 @@ std::unique_ptr<OpenStation> OpenStation::open(const fs::path& folder, const std
   setInstallationDefaults(app.settings, app.awards);
   DEFINENVR(app);
   app.applyDateOrder();
-  openStationFiles(app);
+  openTables(app);
   *status = Status::Opened;
   return s;
 }

@@ -452,9 +452,12 @@ TEST(ExchangeCommand, RefusesAStationTheProgramHoldsAndWorksOnceItIsFree) {
   const fs::path target = makeDemo(dir.path() / "target", 0);
   const fs::path file = dir.path() / "log.adi";
 
+  // A report the program printed to disk is the operator's until printed: the exchange leaves it.
+  writeFile(source / "REPORT1.PRN", "a report\r\n");
   CommandRun r = exchangeCommand("export '" + source.string() + "' '" + file.string() + "'", dir.path());
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("30 contacts were written"), std::string::npos) << r.output;
+  EXPECT_EQ(readFile(source / "REPORT1.PRN"), "a report\r\n");
 
   const std::string before = readFile(target / "DEMQSO.DBF");
   {
