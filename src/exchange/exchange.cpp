@@ -94,6 +94,9 @@ std::string number(double value, const store::FieldDef& def) {
 }
 
 std::string logical(bool value) { return value ? "T" : "F"; }
+// A logical field's byte as dBASE reads it: T, t, Y or y is true.
+bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+bool isTrue(const std::string& field) { return !field.empty() && isTrue(field[0]); }
 
 // ---------------------------------------------------------------------------------------
 // Bands and modes as ADIF names them
@@ -425,8 +428,8 @@ std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& ent
   const std::string rst(store::trim(raw[kRst])), rstrx(store::trim(raw[kRstrx]));
   if (!rst.empty()) add("RST_SENT", toUtf8(rst));
   if (!rstrx.empty()) add("RST_RCVD", toUtf8(rstrx));
-  add("QSL_RCVD", raw[kConfirm] == "T" ? "Y" : "N");
-  add("QSL_SENT", raw[kSentqsl] == "T" ? "Y" : raw[kPrintqsl] == "T" ? "Q" : "N");
+  add("QSL_RCVD", isTrue(raw[kConfirm]) ? "Y" : "N");
+  add("QSL_SENT", isTrue(raw[kSentqsl]) ? "Y" : isTrue(raw[kPrintqsl]) ? "Q" : "N");
   const std::string manager(store::trim(raw[kManager]));
   if (!manager.empty()) add("QSL_VIA", toUtf8(manager));
   const std::string comment(store::trimRight(raw[kComments]));
@@ -912,7 +915,7 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
         const long apart = std::labs(l.minute - minute);
         if (apart > 30) continue;
         anyWithin = true;
-        if (records[l.index * len + confirmAt] == 'T') continue;
+        if (isTrue(records[l.index * len + confirmAt])) continue;
         if (!best || apart < std::labs(best->minute - minute)) best = &l;
       }
     }
