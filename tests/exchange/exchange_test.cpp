@@ -357,6 +357,26 @@ TEST(ExchangeImport, AFileThatCannotBeReadChangesNothing) {
   }
 }
 
+TEST(ExchangeImport, ALogThatCannotBeWrittenStaysAsItWas) {
+  Station s;
+  testing::logContacts(s.app, {{"W1AW", "K", "CT", "05"}});
+  s.app.ws.flush();
+  const fs::path table = s.app.ws.hostPath(s.app.files.XQSO);
+  const std::string before = readFile(table);
+  // The new log cannot be written where it is made: a folder stands in the way.
+  fs::create_directory(s.app.ws.hostPath(s.app.files.XSCRAP2));
+  fs::create_directory(s.app.ws.hostPath(s.app.files.XSCRAP2) / "inside");
+  testing::TempDir dir;
+  writeFile(dir.path() / "a.adi", "<EOH><CALL:5>DL1AB<QSO_DATE:8>19910305<TIME_ON:4>1300<EOR>");
+  EXPECT_ANY_THROW(importFile(s.app, entities(), dir.path() / "a.adi"));
+  EXPECT_EQ(readFile(table), before);
+  // The log is open again as it was, and takes the contact once the way is clear.
+  EXPECT_EQ(records(s.app).size(), 1u);
+  fs::remove_all(s.app.ws.hostPath(s.app.files.XSCRAP2));
+  EXPECT_EQ(importFile(s.app, entities(), dir.path() / "a.adi").added, 1);
+  EXPECT_EQ(records(s.app).size(), 2u);
+}
+
 TEST(ExchangeConfirm, AConfirmationFileConfirmsExactlyTheMatchingContacts) {
   Station s;
   const Date d = Date::fromYmd(1991, 3, 5);
