@@ -273,6 +273,13 @@ TEST_F(ImportFilesTest, Ct6ModesAndReports) {
   }
 }
 
+// Esc in the version menu counts as an older version: the file is read in the CT 6 layout.
+TEST_F(ImportFilesTest, EscInTheVersionMenuReadsTheOlderLayout) {
+  start("Y{Enter}{Esc}5" + typedName("CT.RES") + kTagYes + "{Enter}A");
+  ASSERT_TRUE(importCt("CT.RES", {ct6("05/29/93", "0001", "  15", "OH2BH", "599", "1")}));
+  EXPECT_EQ(rows(), rowsOf({{"OH2BH", "OH", "", "15", Date::fromYmd(1993, 5, 29), "0001", 21.0, "CW", "599"}}));
+}
+
 TEST_F(ImportFilesTest, NaFileWithColonTimesAndLfLineEnds) {
   // No menus for NA; the labels question answered N.
   start("Y{Enter}" + typedName("NA.QDF") + "{Enter}N{Enter}{Enter}A");
