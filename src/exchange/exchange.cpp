@@ -428,8 +428,9 @@ std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& ent
   const std::string rst(store::trim(raw[kRst])), rstrx(store::trim(raw[kRstrx]));
   if (!rst.empty()) add("RST_SENT", toUtf8(rst));
   if (!rstrx.empty()) add("RST_RCVD", toUtf8(rstrx));
-  add("QSL_RCVD", isTrue(raw[kConfirm]) ? "Y" : "N");
-  add("QSL_SENT", isTrue(raw[kSentqsl]) ? "Y" : isTrue(raw[kPrintqsl]) ? "Q" : "N");
+  // An absent QSL_RCVD or QSL_SENT reads as "N".
+  if (isTrue(raw[kConfirm])) add("QSL_RCVD", "Y");
+  if (isTrue(raw[kSentqsl]) || isTrue(raw[kPrintqsl])) add("QSL_SENT", isTrue(raw[kSentqsl]) ? "Y" : "Q");
   const std::string manager(store::trim(raw[kManager]));
   if (!manager.empty()) add("QSL_VIA", toUtf8(manager));
   const std::string comment(store::trimRight(raw[kComments]));
