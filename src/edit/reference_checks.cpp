@@ -57,8 +57,8 @@ bool VALIDEFD(App& app, const Value& EFFDATE) {
   if (leavingBackwards(app)) return true;
   const store::Date& start = app.awards.STDATE;
   if (EFFDATE.date().empty()) {
-    // Typed as two-digit years, the DXCC start (1945) would read back as 2045: the buffer
-    // gets the date itself, and the same text typed over it leaves it as it is.
+    // The buffer gets the DXCC start as a date, not as text to be read back through the
+    // two-digit century window, and the same text typed over it leaves it as it is.
     app.buffer.EFFDATE = Value(start);
     return KBDSTUFF(app, false, store::formatDate(start, app.forms.dateFormat()));
   }

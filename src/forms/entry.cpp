@@ -117,7 +117,7 @@ EntryField::Assign EntryField::assign(const store::DateFormat& dates) {
       break;
     case ValueType::Date: {
       // A date shown and not touched keeps its value: two-digit years read back through the
-      // century window would move 15/11/45 (the DXCC start, 1945) to 2045.
+      // century window would move a date outside 1945-2044 into the other century.
       if (buffer_ == bufferFromValue(*variable_, dates)) return Assign::Unchanged;
       auto date = store::parseDate(buffer_, dates);
       if (!date) return Assign::Invalid;

@@ -60,10 +60,6 @@ void runChoice(App& app, int choice) {
 
 }  // namespace
 
-void notAvailable(App& app, const std::string& what) {
-  WARNING(app, what + " is not available in this version of TALVO.", 2);
-}
-
 void mainMenu(App& app) {
   forms::InProcedure in(app.forms, "TALVO");
   try {
