@@ -166,9 +166,11 @@ int main(int argc, char** argv) {
   try {
     return run(args);
   } catch (const talvo::store::StoreFault& e) {
-    std::cerr << "talvo-exchange: " << e.info() << "; the log is unchanged.\n";
+    // A damaged table, or a file that could not be written: the log is replaced only as a
+    // whole, so it is either as it was or complete.
+    std::cerr << "talvo-exchange: " << e.info() << "\n";
   } catch (const std::exception& e) {
-    std::cerr << "talvo-exchange: " << e.what() << "; the log is unchanged.\n";
+    std::cerr << "talvo-exchange: " << e.what() << "\n";
   }
   return 1;
 }
