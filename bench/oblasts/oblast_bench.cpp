@@ -8,7 +8,6 @@
 //
 // Prints raw figures, then RATIO lines: oblast_stat_vs_plain_read_<n>,
 // oblast_reference_vs_plain_read_<n>, oblast_walk_vs_plain_read_<n>.
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +16,7 @@
 
 #include "award/recovery.h"
 #include "bench_size.h"
+#include "plain_read.h"
 #include "data/layouts.h"
 #include "data/station_files.h"
 #include "oblasts/oblast_awards.h"
@@ -79,45 +79,6 @@ void fillLog(App& app, long count, const std::filesystem::path& dir) {
   ws.flush();
 }
 
-// The limit: the fields the statistics read, decoded from one sequential read of the file.
-double plainRead(App& app, const std::filesystem::path& file) {
-  app.ws.select(talvo::kAreaQso);
-  const store::DbfTable& t = app.ws.table();
-  const auto offset = [&](const char* name) { return t.fields()[static_cast<std::size_t>(t.fieldIndex(name))].offset; };
-  const int pPrecall = offset("Precall"), pSpecial = offset("Special"), pBand = offset("Band"), pMode = offset("Mode"),
-            pDate = offset("Date"), pConfirm = offset("Confirm");
-  const std::size_t recordLength = static_cast<std::size_t>(t.recordLength());
-  const long n = t.recordCount();
-  const auto t0 = Clock::now();
-  double sink = 0;
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  std::vector<char> buffer(1 << 20);
-  std::fseek(in, t.headerLength(), SEEK_SET);
-  std::string carry;
-  long records = 0;
-  for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
-    carry.append(buffer.data(), got);
-    std::size_t pos = 0;
-    for (; pos + recordLength <= carry.size() && records < n; pos += recordLength, ++records) {
-      const char* rec = carry.data() + pos;
-      std::string precall(rec + pPrecall, 5), special(rec + pSpecial, 5), mode(rec + pMode, 4);
-      double band = 0;
-      const char* bs = rec + pBand;
-      while (*bs == ' ') ++bs;
-      std::from_chars(bs, rec + pBand + 6, band);
-      auto date = store::Date::fromDtos(std::string_view(rec + pDate, 8));
-      const bool confirm = rec[pConfirm] == 'T';
-      sink += static_cast<double>(precall.size() + special.size() + mode.size()) + band +
-              static_cast<double>(date ? date->julian() : 0) + (confirm ? 1 : 0);
-    }
-    carry.erase(0, pos);
-  }
-  std::fclose(in);
-  const double s = seconds(t0, Clock::now());
-  if (sink < 0) std::printf("%f\n", sink);
-  return s;
-}
-
 void run(long count) {
   talvo::testing::Station station;
   App& app = station.app;
@@ -128,7 +89,10 @@ void run(long count) {
                            : count % 1000 == 0  ? std::to_string(count / 1000) + "k"
                                                 : std::to_string(count);
 
-  const double plain = plainRead(app, station.headless.dir() / "HAMQSO.DBF");
+  app.ws.select(talvo::kAreaQso);
+  // The limit: the fields the statistics read.
+  const double plain = talvo::bench::plainRead(app.ws.table(), station.headless.dir() / "HAMQSO.DBF",
+                                               {"Precall", "Special", "Band", "Mode", "Date", "Confirm"});
 
   // As the statistics screen runs the pass: QSO under the counting rule, OBLAST whole.
   auto timeStatus = [&](talvo::OblastRoute route, talvo::OblastTally& t) {

@@ -8,7 +8,6 @@
 //
 // Prints raw figures, then RATIO lines: qsl_tagging_vs_plain_read_<n>, qsl_tagging_vs_raw_read_<n>,
 // qsl_labels_seconds_<m>.
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "bench_size.h"
+#include "plain_read.h"
 #include "data/layouts.h"
 #include "qsl/labels.h"
 #include "qsl/tag_needed.h"
@@ -42,49 +42,6 @@ double rawRead(const std::filesystem::path& file) {
   return s;
 }
 
-// The limit, as the other award benchmarks read it: one sequential read of the table file
-// decoding the fields tagging looks at (call, prefix, zone, oblast, band, mode, date and the
-// three flags).
-double plainRead(App& app, const std::filesystem::path& file) {
-  app.ws.select(talvo::kAreaQso);
-  const store::DbfTable& t = app.ws.table();
-  const auto offset = [&](const char* name) { return t.fields()[static_cast<std::size_t>(t.fieldIndex(name))].offset; };
-  const int pCall = offset("Call"), pPrecall = offset("Precall"), pSpecial = offset("Special"), pZone = offset("Qzone"),
-            pBand = offset("Band"), pMode = offset("Mode"), pDate = offset("Date"), pConfirm = offset("Confirm"),
-            pSent = offset("Sentqsl"), pTag = offset("Tagflag");
-  const std::size_t recordLength = static_cast<std::size_t>(t.recordLength());
-  const long n = t.recordCount();
-  const auto t0 = Clock::now();
-  double sink = 0;
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  std::vector<char> buffer(1 << 20);
-  std::fseek(in, t.headerLength(), SEEK_SET);
-  std::string carry;
-  long records = 0;
-  for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
-    carry.append(buffer.data(), got);
-    std::size_t pos = 0;
-    for (; pos + recordLength <= carry.size() && records < n; pos += recordLength, ++records) {
-      const char* rec = carry.data() + pos;
-      std::string call(rec + pCall, 12), precall(rec + pPrecall, 5), special(rec + pSpecial, 5), zone(rec + pZone, 2),
-          mode(rec + pMode, 4);
-      double band = 0;
-      const char* bs = rec + pBand;
-      while (*bs == ' ') ++bs;
-      std::from_chars(bs, rec + pBand + 6, band);
-      auto date = store::Date::fromDtos(std::string_view(rec + pDate, 8));
-      const int flags = (rec[pConfirm] == 'T') + (rec[pSent] == 'T') + (rec[pTag] == 'T');
-      sink += static_cast<double>(call.size() + precall.size() + special.size() + zone.size() + mode.size()) + band +
-              static_cast<double>(date ? date->julian() : 0) + flags;
-    }
-    carry.erase(0, pos);
-  }
-  std::fclose(in);
-  const double s = seconds(t0, Clock::now());
-  if (sink == 1) std::printf("%f\n", sink);
-  return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +57,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path table = app.ws.hostPath(app.files.XQSO);
   rawRead(table);  // warms the file cache for all three
   const double raw = rawRead(table);
-  const double plain = plainRead(app, table);
+  // The limit, as the other award benchmarks read it: the fields tagging looks at.
+  const double plain = talvo::bench::plainRead(
+      app.ws.table(), table,
+      {"Call", "Precall", "Special", "Qzone", "Band", "Mode", "Date", "Confirm", "Sentqsl", "Tagflag"});
   const auto t0 = Clock::now();
   const std::string needType = talvo::TAGNEED(app, false);
   const double tagging = seconds(t0, Clock::now());

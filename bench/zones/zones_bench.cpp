@@ -12,7 +12,6 @@
 // ours over SQLite (goal: below 1).
 #include <sqlite3.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +21,7 @@
 
 #include "award/band_step.h"
 #include "bench_size.h"
+#include "plain_read.h"
 #include "data/layouts.h"
 #include "data/station_files.h"
 #include "support/station.h"
@@ -103,43 +103,6 @@ std::vector<Row> fillLog(talvo::App& app, long count) {
   return rows;
 }
 
-// The limit: the five fields decoded from one sequential read of the file.
-double plainRead(talvo::App& app, double& sink) {
-  const auto& fields = app.ws.table().fields();
-  auto offset = [&](const char* name) {
-    return static_cast<std::size_t>(fields[static_cast<std::size_t>(app.ws.table().fieldIndex(name))].offset);
-  };
-  const std::size_t oZone = offset("Qzone"), oBand = offset("Band"), oMode = offset("Mode"), oDate = offset("Date"),
-                    oConfirm = offset("Confirm");
-  const std::size_t recordLength = static_cast<std::size_t>(app.ws.table().recordLength());
-  const long n = app.ws.table().recordCount();
-  const auto t0 = Clock::now();
-  std::FILE* in = std::fopen(app.ws.hostPath(app.files.XQSO).c_str(), "rb");
-  std::vector<char> buffer(1 << 20);
-  std::fseek(in, app.ws.table().headerLength(), SEEK_SET);
-  std::string carry;
-  long records = 0;
-  std::size_t got;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
-    carry.append(buffer.data(), got);
-    std::size_t pos = 0;
-    for (; pos + recordLength <= carry.size() && records < n; pos += recordLength, ++records) {
-      const char* rec = carry.data() + pos;
-      std::string zone(rec + oZone, 2), mode(rec + oMode, 4);
-      double band = 0;
-      const char* bs = rec + oBand;
-      while (*bs == ' ') ++bs;
-      std::from_chars(bs, rec + oBand + 6, band);
-      auto date = Date::fromDtos(std::string_view(rec + oDate, 8));
-      const bool confirm = rec[oConfirm] == 'T';
-      sink += static_cast<double>(zone.size() + mode.size()) + band + static_cast<double>(date ? date->julian() : 0) +
-              (confirm ? 1 : 0);
-    }
-    carry.erase(0, pos);
-  }
-  std::fclose(in);
-  return since(t0);
-}
 
 void check(int rc, sqlite3* db, const char* what) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
@@ -210,9 +173,12 @@ int main(int argc, char** argv) {
   const std::vector<Row> rows = fillLog(app, count);
   std::printf("contacts %ld (log built and indexed in %.3f s)\n", count, since(t0));
 
-  double sink = 0;
-  plainRead(app, sink);  // warms the file cache for both
-  const double plain = plainRead(app, sink);
+  // The limit: the five fields the statistics read.
+  app.ws.select(talvo::kAreaQso);
+  const std::filesystem::path file = app.ws.hostPath(app.files.XQSO);
+  const std::vector<const char*> fields = {"Qzone", "Band", "Mode", "Date", "Confirm"};
+  talvo::bench::plainRead(app.ws.table(), file, fields);  // warms the file cache for both
+  const double plain = talvo::bench::plainRead(app.ws.table(), file, fields);
 
   talvo::WazTally tally;
   app.ws.select(talvo::kAreaQso);
@@ -236,5 +202,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "warning: the routes disagree\n");
   std::printf("RATIO zones_statistics_vs_plain_read %.3f\n", ours / plain);
   std::printf("RATIO zones_statistics_vs_sqlite %.3f\n", ours / sqlite);
-  return sink < 0 ? 1 : 0;
+  return 0;
 }
