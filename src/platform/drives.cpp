@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <vector>
 
 namespace talvo::platform {
 namespace {
@@ -60,24 +61,44 @@ char Drives::driveOf(std::string_view dosName) const {
   return config_.defaultDrive;
 }
 
-std::optional<std::filesystem::path> Drives::resolve(std::string_view dosName) const {
-  auto dir = directory(driveOf(dosName));
-  if (!dir) return std::nullopt;
-  std::string_view rest = hasDrive(dosName) ? dosName.substr(2) : dosName;
-  // DOS names are flat on their drive; a path separator here would escape the drive.
-  std::string name(rest);
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
-  std::filesystem::path exact = *dir / name;
+namespace {
+
+// The entry of `dir` named `name` in any letter case, or `name` as written when none is.
+std::filesystem::path entryOf(const std::filesystem::path& dir, const std::string& name) {
+  std::filesystem::path exact = dir / name;
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
   const std::string wanted = upper(name);
-  for (auto it = std::filesystem::directory_iterator(*dir, ec); !ec && it != std::filesystem::directory_iterator();
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
        it.increment(ec)) {
     if (upper(it->path().filename().string()) == wanted) return it->path();
   }
   return exact;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> Drives::resolve(std::string_view dosName) const {
+  auto dir = directory(driveOf(dosName));
+  if (!dir) return std::nullopt;
+  std::string_view rest = hasDrive(dosName) ? dosName.substr(2) : dosName;
+  // Folders below the drive's directory are found as DOS found them ("C:\LOGS\CQWW.RES",
+  // typed for an import); "." and ".." would lead off the drive and are no name.
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : std::string(rest) + '\\') {
+    if (c != '\\' && c != '/') {
+      part += c;
+      continue;
+    }
+    if (part == "." || part == "..") return std::nullopt;
+    if (!part.empty()) parts.push_back(part);
+    part.clear();
+  }
+  if (parts.empty()) return std::nullopt;
+  std::filesystem::path path = *dir;
+  for (const std::string& p : parts) path = entryOf(path, p);
+  return path;
 }
 
 std::uint64_t Drives::freeBytes(int driveNumber) const {

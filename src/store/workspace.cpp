@@ -986,14 +986,17 @@ void Workspace::writeInRecords(Area& a, int field, const Value& value, const std
   const std::string upperField = upperCase(a.table->fields()[static_cast<std::size_t>(field)].name);
   bool keyed = false;
   for (const OpenIndex& index : a.indexes) keyed = keyed || keyMentions(index.key.text(), upperField);
-  if (keyed || !std::is_sorted(records.begin(), records.end())) {
+  if (keyed) {
     for (std::uint32_t r : records) {
       placeAt(a, r);
       writeValues(a, {{field, value}});
     }
   } else if (!records.empty()) {
+    // Chosen in an index's order, written in file order.
+    std::vector<std::uint32_t> inFileOrder = records;
+    if (!std::is_sorted(inFileOrder.begin(), inFileOrder.end())) std::sort(inFileOrder.begin(), inFileOrder.end());
     changed(a);
-    a.table->writeFieldInRecords(field, bytes, records);
+    a.table->writeFieldInRecords(field, bytes, inFileOrder);
     tableWritten(a);
   }
   placeAtEnd(a);

@@ -42,7 +42,19 @@ TEST_F(DrivesTest, ResolvesDosNamesCaseInsensitivelyOnTheirDrive) {
 
 TEST_F(DrivesTest, NamesCannotLeaveTheirDrive) {
   Drives d = drives();
-  for (const char* name : {"C:../b/hamqso.dbf", "..\\x", "sub/file", ""}) EXPECT_FALSE(d.resolve(name)) << name;
+  for (const char* name : {"C:../b/hamqso.dbf", "..\\x", "C:\\LOGS\\..\\..\\x", "C:.\\x", "", "C:\\"})
+    EXPECT_FALSE(d.resolve(name)) << name;
+}
+
+// A file typed with its folders, as for a contest-log import, is found below its drive's
+// directory in any letter case (the form takes the name in capitals).
+TEST_F(DrivesTest, FoldersBelowTheDriveAreFoundInAnyCase) {
+  fs::create_directories(root_ / "c" / "Logs");
+  std::ofstream(root_ / "c" / "Logs" / "cqww.res") << "x";
+  Drives d = drives();
+  EXPECT_EQ(*d.resolve("C:\\LOGS\\CQWW.RES"), root_ / "c" / "Logs" / "cqww.res");
+  EXPECT_EQ(*d.resolve("LOGS/NEW.RES"), root_ / "c" / "Logs" / "NEW.RES");
+  EXPECT_EQ(*d.resolve("C:\\TALVO\\FILENAME.RES"), root_ / "c" / "TALVO" / "FILENAME.RES");
 }
 
 TEST_F(DrivesTest, FreeBytesHonourTheOverrideAndMissingDrives) {
