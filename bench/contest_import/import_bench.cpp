@@ -45,7 +45,7 @@ void writeContestLog(const fs::path& file, long lines) {
   for (long i = 0; i < lines; ++i) {
     const long minute = i * 2880 / std::max(1L, lines);
     const int day = 27 + static_cast<int>(minute / 1440);
-    char date[16], time[8];
+    char date[32], time[32];
     std::snprintf(date, sizeof date, "11/%02d/93", day);
     std::snprintf(time, sizeof time, "%02ld%02ld", minute % 1440 / 60, minute % 60);
     std::string call = prefixes[i % (sizeof prefixes / sizeof *prefixes)];
