@@ -38,14 +38,6 @@ std::string envOr(const char* name, const std::string& fallback) {
   return v && *v ? v : fallback;
 }
 
-std::string currentLocalTime() {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-  return buf;
-}
 
 constexpr std::uintmax_t kMaxKeyFileBytes = 16u << 20;
 
@@ -80,7 +72,7 @@ std::unique_ptr<talvo::platform::Platform> makePlatform(std::string* error) {
     return nullptr;
   }
   options.tonesFile = envOr("TALVO_TONES", "");
-  options.clockStart = envOr("TALVO_CLOCK", currentLocalTime());
+  options.clockStart = envOr("TALVO_CLOCK", talvo::platform::hostLocalTimeText());
   try {
     return talvo::platform::makeHeadlessPlatform(options, drives, talvo::platform::processEnvironment());
   } catch (const std::invalid_argument& e) {

@@ -49,7 +49,11 @@ void openStationFiles(App& app) {
   const FileNames& f = app.files;
   for (const std::string* scratch : {&f.XSPOOL1, &f.XSPOOL2, &f.XSPOOL3, &f.XSCRAP, &f.XSCRAP2})
     app.ws.deleteFile(*scratch);
+  openStationTables(app);
+}
 
+void openStationTables(App& app) {
+  const FileNames& f = app.files;
   app.ws.select(kAreaDxprefix);
   app.ws.use(f.XDXPX, "DXPREFIX");
   openOrBuildIndex(app, f.XDXPXI, kKeyDxprefix);

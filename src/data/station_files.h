@@ -19,10 +19,12 @@ void saveSettings(App& app);
 // Assigns every variable of MEMFILE; those not in the file keep their values.
 void restoreSettings(App& app);
 
-// Deletes the spool and scratch files, opens DXPREFIX (area 4), OBLAST (3), COUNTRY (2) and
-// QSO (1) with their index files, building those that are missing (the reduced index set
-// keeps only the prefix and call indexes of QSO and deletes the others). Area 1 stays
-// selected.
+// Opens DXPREFIX (area 4), OBLAST (3), COUNTRY (2) and QSO (1) with their index files,
+// building those that are missing (the reduced index set keeps only the prefix and call
+// indexes of QSO and deletes the others). Area 1 stays selected.
+void openStationTables(App& app);
+
+// The program's start: deletes the spool and scratch files, then openStationTables.
 void openStationFiles(App& app);
 
 // Reopens QSO's indexes of the index set in force (after a temporary index, an import ...).

@@ -1,7 +1,6 @@
 #include "exchange/station.h"
 
 #include <cctype>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -46,47 +45,6 @@ std::string launcherCall(const fs::path& folder, const std::string& suffix) {
   return "";
 }
 
-std::string localNow() {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-  return buf;
-}
-
-// The four tables with their indexes, as start-up opens them (an index file that is missing,
-// stale or damaged is built again), but without start-up's clearing of the spool and scratch
-// files: reports the program printed to disk stay for the operator to print.
-void openTables(App& app) {
-  const FileNames& f = app.files;
-  const std::pair<int, std::tuple<const std::string*, const char*, const std::string*, const char*>> tables[] = {
-      {kAreaDxprefix, {&f.XDXPX, "DXPREFIX", &f.XDXPXI, kKeyDxprefix}},
-      {kAreaOblast, {&f.XOBL, "OBLAST", &f.XOBLI, kKeyOblast}},
-      {kAreaCountry, {&f.XCTY, "COUNTRY", &f.XCTYPFX, kKeyCountry}},
-  };
-  for (const auto& [area, t] : tables) {
-    const auto& [table, alias, index, key] = t;
-    app.ws.select(area);
-    app.ws.use(*table, alias);
-    if (app.ws.fileExists(*index))
-      app.ws.openIndexes({*index}, {key});
-    else
-      app.ws.indexOn(key, *index);
-  }
-  app.ws.select(kAreaDxprefix);
-  if (!app.settings.yes("ZRECDEL")) app.ws.setFilter(kDxprefixLiveFilter);
-
-  app.ws.select(kAreaQso);
-  app.ws.use(f.XQSO, "QSO");
-  std::vector<std::pair<const std::string*, const char*>> indexes = {{&f.XQSOPFX, kKeyQsoPrefix},
-                                                                     {&f.XQSOCALL, kKeyQsoCall}};
-  if (!app.MINIFILES)
-    indexes.insert(indexes.end(), {{&f.XQSODATE, kKeyQsoDate}, {&f.XQSOZONE, kKeyQsoZone}, {&f.XQSOSPCL, kKeyQsoSpecial}});
-  for (const auto& [file, key] : indexes)
-    if (!app.ws.fileExists(*file)) app.ws.indexOn(key, *file);
-  reopenQsoIndexes(app);
-}
 
 }  // namespace
 
@@ -136,7 +94,7 @@ std::unique_ptr<OpenStation> OpenStation::open(const fs::path& folder, const std
     return nullptr;
   }
   platform::HeadlessOptions options;
-  options.clockStart = localNow();
+  options.clockStart = platform::hostLocalTimeText();
   platform::Drives::Config drives;
   drives.directories['C'] = fs::absolute(folder);
   s->host_ = platform::makeHeadlessPlatform(options, drives);
@@ -155,7 +113,9 @@ std::unique_ptr<OpenStation> OpenStation::open(const fs::path& folder, const std
   setInstallationDefaults(app.settings, app.awards);
   DEFINENVR(app);
   app.applyDateOrder();
-  openTables(app);
+  // Not start-up's openStationFiles: reports the program printed to disk stay for the
+  // operator to print.
+  openStationTables(app);
   *status = Status::Opened;
   return s;
 }

@@ -1,10 +1,21 @@
 #include "platform/platform.h"
 
+#include <ctime>
+
 #include "platform/headless.h"
 
 extern char** environ;
 
 namespace talvo::platform {
+
+std::string hostLocalTimeText() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  return buf;
+}
 
 Platform::Platform(std::unique_ptr<Backend> backend, Drives::Config drivesConfig,
                    std::map<std::string, std::string> environment,

@@ -43,6 +43,9 @@ class Platform {
   std::map<std::string, std::string> environment_;
 };
 
+// The host's local time now as TALVO_CLOCK writes a clock start ("YYYY-MM-DD hh:mm:ss").
+std::string hostLocalTimeText();
+
 struct HeadlessOptions {
   std::string keys;                       // key-file text (the TALVO_KEYS syntax)
   std::string screenFile;                 // TALVO_SCREEN: dumps appended here ("" = none)

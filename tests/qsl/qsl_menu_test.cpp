@@ -76,7 +76,9 @@ TEST_P(QslMenuLookup, FindsOnlyUnconfirmedContacts) {
     app.ws.select(kAreaQso);
     EXPECT_EQ(app.ws.filter(), "");
     EXPECT_EQ(app.ws.indexCount(), reduced ? 2 : 5);
-    if (reduced) EXPECT_FALSE(app.ws.fileExists(app.files.XQSODATE));
+    if (reduced) {
+      EXPECT_FALSE(app.ws.fileExists(app.files.XQSODATE));
+    }
   }
 }
 

@@ -116,7 +116,9 @@ TEST(DemoStation, EveryContactOfTheWholeLogIsPlausible) {
     if (phone) {
       EXPECT_GT(band.phoneFrom, 0) << "phone on a band without phone: " << what;
       EXPECT_GE(c.frequency, band.phoneFrom) << "phone in the telegraphy segment: " << what;
-      if (c.mode == "FM") EXPECT_TRUE(edge == 50 || c.frequency >= 29.5) << what;
+      if (c.mode == "FM") {
+        EXPECT_TRUE(edge == 50 || c.frequency >= 29.5) << what;
+      }
     } else {
       EXPECT_TRUE(c.mode == "CW" || c.mode == "RTTY") << what;
       EXPECT_LT(c.frequency, band.telegraphyTop) << "telegraphy in the phone segment: " << what;

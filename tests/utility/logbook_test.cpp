@@ -117,7 +117,9 @@ class LogbookTest : public ::testing::Test {
     app().ws.select(kAreaQso);
     EXPECT_EQ(app().ws.filter(), "");
     EXPECT_EQ(app().ws.indexCount(), reduced ? 2 : 5);
-    if (reduced) EXPECT_FALSE(app().ws.fileExists(app().files.XQSODATE));
+    if (reduced) {
+      EXPECT_FALSE(app().ws.fileExists(app().files.XQSODATE));
+    }
   }
   std::unique_ptr<Station> station_;
 };
