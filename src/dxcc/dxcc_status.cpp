@@ -1,16 +1,14 @@
 #include "dxcc/dxcc_status.h"
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "data/abandon.h"
 #include "data/app.h"
 #include "data/layouts.h"
 #include "award/band_step.h"
+#include "award/group_tally.h"
 #include "award/recovery.h"
 #include "shell/helpers.h"
 #include "shell/report.h"
@@ -104,17 +102,6 @@ std::string dtosText(const store::Date& d) { return d.empty() ? std::string(8, '
 
 // Each prefix's contacts summed up, band by band; the Five Band mark waits for the country's
 // Deleted flag.
-struct PrefixSummary {
-  std::uint16_t worked = 0, confirmed = 0, confirmedFiveBand = 0;
-  std::uint8_t modesWorked = 0, modesConfirmed = 0;
-};
-
-std::uint64_t prefixKey(std::string_view p) {
-  std::uint64_t k = 0;
-  std::memcpy(&k, p.data(), p.size() < 8 ? p.size() : 8);
-  return k;
-}
-
 class LogTally {
  public:
   LogTally(App& app, bool confirmedOnly) {
@@ -125,8 +112,6 @@ class LogTally {
     const std::string STDATE5B = dtosText(app.awards.STDATE5B);
     const std::uint32_t n = t.recordCount();
     BandTextCache<int> bands;
-    std::uint64_t lastKey = ~std::uint64_t{0};
-    PrefixSummary* last = nullptr;
     for (std::uint32_t r = 1; r <= n; ++r) {
       const char* rec = t.record(r);
       const bool confirmed = f.confirmed(rec);
@@ -134,19 +119,8 @@ class LogTally {
       const int band = bands.get(t, rec, f.band, awardBandOf);
       if (band < 0) continue;  // counts for nothing, as in the walk
       const std::string_view date = f.text(rec, f.date);
-      const ModeCategory mode = modeCategory(f.text(rec, f.mode), date, STDATECW);
-      const std::uint64_t key = prefixKey(f.text(rec, f.precall));
-      if (key != lastKey) {
-        last = &byPrefix_[key];
-        lastKey = key;
-      }
-      const auto bit = static_cast<std::uint16_t>(1u << band);
-      last->worked |= bit;
-      if (mode != kNoMode) last->modesWorked |= static_cast<std::uint8_t>(1u << mode);
-      if (!confirmed) continue;
-      last->confirmed |= bit;
-      if (date >= STDATE5B) last->confirmedFiveBand |= bit;
-      if (mode != kNoMode) last->modesConfirmed |= static_cast<std::uint8_t>(1u << mode);
+      tally_.group(f.text(rec, f.precall))
+          .add(band, modeCategory(f.text(rec, f.mode), date, STDATECW), confirmed, date >= STDATE5B);
     }
   }
 
@@ -154,29 +128,26 @@ class LogTally {
   // as the walk has consumed its contacts by the time a second record of it comes.
   CountryStatus statusOf(std::string_view prefix, bool deleted) {
     CountryStatus s;
-    const std::uint64_t key = prefixKey(prefix);
-    auto it = byPrefix_.find(key);
-    if (it == byPrefix_.end() || !claimed_.insert(key).second) return s;
-    const PrefixSummary& p = it->second;
+    const GroupSummary* p = tally_.claim(prefix);
+    if (!p) return s;
     for (int b = 0; b < 10; ++b) {
       const unsigned bit = 1u << b;
-      if (p.confirmed & bit) {
-        s.cells[static_cast<std::size_t>(b)] = ((p.confirmedFiveBand & bit) && b != k30m && !deleted) ? 'X' : '*';
-      } else if (p.worked & bit) {
+      if (p->confirmed & bit) {
+        s.cells[static_cast<std::size_t>(b)] = ((p->confirmedFiveBand & bit) && b != k30m && !deleted) ? 'X' : '*';
+      } else if (p->worked & bit) {
         s.cells[static_cast<std::size_t>(b)] = '/';
       }
     }
-    s.WKD = p.worked != 0;
-    s.CFM = p.confirmed != 0;
-    s.WKDF = p.modesWorked & 1, s.WKDCW = p.modesWorked & 2, s.WKDRY = p.modesWorked & 4;
-    s.CFMF = p.modesConfirmed & 1, s.CFMCW = p.modesConfirmed & 2, s.CFMRY = p.modesConfirmed & 4;
+    s.WKD = p->worked != 0;
+    s.CFM = p->confirmed != 0;
+    s.WKDF = p->modesWorked & 1, s.WKDCW = p->modesWorked & 2, s.WKDRY = p->modesWorked & 4;
+    s.CFMF = p->modesConfirmed & 1, s.CFMCW = p->modesConfirmed & 2, s.CFMRY = p->modesConfirmed & 4;
     return s;
   }
 
   // The contacts the merged walk tags, from a second read in file order, once every country
-  // has been through statusOf. Unconfirmed contacts only: of unknown country ("?") always; of
-  // a counted country on a band it has no card on, and on any band (also off the award bands)
-  // when the country has no card at all or none in the contact's mode.
+  // has been through statusOf: unconfirmed contacts of unknown country ("?"), and those of a
+  // counted country its summary says still need a card (also off the award bands).
   std::vector<std::uint32_t> needed(App& app) const {
     const store::DbfTable& t = app.ws.table();
     QsoFields f(t);
@@ -188,31 +159,17 @@ class LogTally {
       const char* rec = t.record(r);
       if (f.confirmed(rec)) continue;
       const std::string_view precall = f.text(rec, f.precall);
-      if (precall == "?    ") {
+      const GroupSummary* p = precall == "?    " ? nullptr : tally_.claimed(precall);
+      if (precall == "?    " ||
+          (p && p->needs(bands.get(t, rec, f.band, awardBandOf),
+                         modeCategory(f.text(rec, f.mode), f.text(rec, f.date), STDATECW))))
         out.push_back(r);
-        continue;
-      }
-      const std::uint64_t key = prefixKey(precall);
-      if (!claimed_.count(key)) continue;
-      const auto it = byPrefix_.find(key);
-      if (it == byPrefix_.end()) continue;
-      const PrefixSummary& p = it->second;
-      const int band = bands.get(t, rec, f.band, awardBandOf);
-      const bool bandNeeded = band >= 0 && !(p.confirmed & (1u << band));
-      bool modeNeeded = p.confirmed == 0;
-      if (!bandNeeded && !modeNeeded) {
-        const ModeCategory mode = modeCategory(f.text(rec, f.mode), f.text(rec, f.date), STDATECW);
-        const unsigned bit = mode == kNoMode ? 0u : 1u << mode;
-        modeNeeded = (p.modesWorked & bit) && !(p.modesConfirmed & bit);
-      }
-      if (bandNeeded || modeNeeded) out.push_back(r);
     }
     return out;
   }
 
  private:
-  std::unordered_map<std::uint64_t, PrefixSummary> byPrefix_;
-  std::unordered_set<std::uint64_t> claimed_;
+  GroupTally tally_;
 };
 
 // ---- the merged walk -------------------------------------------------------------------

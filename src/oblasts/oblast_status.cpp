@@ -2,13 +2,11 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "award/band_step.h"
+#include "award/group_tally.h"
 #include "award/indexes.h"
 #include "award/recovery.h"
 #include "data/abandon.h"
@@ -100,18 +98,6 @@ std::optional<ContactRule> ruleOf(std::string_view filter) {
   return std::nullopt;
 }
 
-// Each oblast prefix's contacts summed up.
-struct SpecialSummary {
-  std::uint16_t worked = 0, confirmed = 0;
-  std::uint8_t modesWorked = 0, modesConfirmed = 0;
-};
-
-std::uint64_t specialKey(std::string_view s) {
-  std::uint64_t k = 0;
-  std::memcpy(&k, s.data(), s.size() < 8 ? s.size() : 8);
-  return k;
-}
-
 bool allDigits(std::string_view s) {
   for (char c : s)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
@@ -150,6 +136,7 @@ class RuleTest {
   std::string startText_;
 };
 
+// Each oblast prefix's contacts summed up.
 class LogTally {
  public:
   LogTally(App& app, ContactRule rule) : follows_(app, rule) {
@@ -158,27 +145,12 @@ class LogTally {
     const QsoFields f(t);
     const std::uint32_t n = t.recordCount();
     BandTextCache<int> bands;
-    std::uint64_t lastKey = ~std::uint64_t{0};
-    SpecialSummary* last = nullptr;
     for (std::uint32_t r = 1; r <= n; ++r) {
       const char* rec = t.record(r);
       if (!follows_(f, rec)) continue;
-      const std::string_view special = f.text(rec, f.special);
-      const bool confirmed = f.confirmed(rec);
       const int band = bands.get(t, rec, f.band, awardBandOf);
       if (band < 0 || band >= kOblastBands) continue;  // counts for nothing, as in the walk
-      const ModeGroup mode = modeGroup(f.text(rec, f.mode));
-      const std::uint64_t key = specialKey(special);
-      if (key != lastKey) {
-        last = &bySpecial_[key];
-        lastKey = key;
-      }
-      const auto bit = static_cast<std::uint16_t>(1u << band);
-      last->worked |= bit;
-      if (mode != kNoMode) last->modesWorked |= static_cast<std::uint8_t>(1u << mode);
-      if (!confirmed) continue;
-      last->confirmed |= bit;
-      if (mode != kNoMode) last->modesConfirmed |= static_cast<std::uint8_t>(1u << mode);
+      tally_.group(f.text(rec, f.special)).add(band, modeGroup(f.text(rec, f.mode)), f.confirmed(rec), false);
     }
   }
 
@@ -186,26 +158,24 @@ class LogTally {
   // consumed them by the time a second record of the prefix comes.
   OblastStatus statusOf(std::string_view prefix) {
     OblastStatus s;
-    const std::uint64_t key = specialKey(prefix);
-    auto it = bySpecial_.find(key);
-    if (it == bySpecial_.end() || !claimed_.insert(key).second) return s;
-    const SpecialSummary& p = it->second;
+    const GroupSummary* p = tally_.claim(prefix);
+    if (!p) return s;
     for (int b = 0; b < kOblastBands; ++b) {
       const unsigned bit = 1u << b;
-      if (p.confirmed & bit) s.marks[static_cast<std::size_t>(b)] = 'X';
-      else if (p.worked & bit) s.marks[static_cast<std::size_t>(b)] = '/';
+      if (p->confirmed & bit) s.marks[static_cast<std::size_t>(b)] = 'X';
+      else if (p->worked & bit) s.marks[static_cast<std::size_t>(b)] = '/';
     }
-    s.WKD = p.worked != 0;
-    s.CFM = p.confirmed != 0;
-    s.WKDF = p.modesWorked & 1, s.WKDCW = p.modesWorked & 2, s.WKDRY = p.modesWorked & 4;
-    s.CFMF = p.modesConfirmed & 1, s.CFMCW = p.modesConfirmed & 2, s.CFMRY = p.modesConfirmed & 4;
+    s.WKD = p->worked != 0;
+    s.CFM = p->confirmed != 0;
+    s.WKDF = p->modesWorked & 1, s.WKDCW = p->modesWorked & 2, s.WKDRY = p->modesWorked & 4;
+    s.CFMF = p->modesConfirmed & 1, s.CFMCW = p->modesConfirmed & 2, s.CFMRY = p->modesConfirmed & 4;
     return s;
   }
 
   // The contacts the merged walk tags under the tagging rule, from a second read in file
-  // order once every oblast has been through statusOf. Unconfirmed contacts only: of unknown
-  // oblast (Special blank or "?") always; of a counted oblast on a band it has no card on,
-  // and on any band when the oblast has no card at all or none in the contact's mode.
+  // order once every oblast has been through statusOf: unconfirmed contacts of unknown
+  // oblast (Special blank or "?"), and those of a counted oblast its summary says still need
+  // a card (6 m and off the bands too).
   std::vector<std::uint32_t> needed(App& app) const {
     const store::DbfTable& t = app.ws.table();
     const QsoFields f(t);
@@ -217,28 +187,18 @@ class LogTally {
       if (f.confirmed(rec) || !follows_(f, rec)) continue;
       const std::string_view special = f.text(rec, f.special);
       const std::string_view known = store::trimRight(special);
-      if (known.empty() || known == "?") {
-        out.push_back(r);
-        continue;
-      }
-      const std::uint64_t key = specialKey(special);
-      if (!claimed_.count(key)) continue;
-      const auto it = bySpecial_.find(key);
-      if (it == bySpecial_.end()) continue;
-      const SpecialSummary& p = it->second;
+      const bool unknown = known.empty() || known == "?";
+      const GroupSummary* p = unknown ? nullptr : tally_.claimed(special);
       const int band = bands.get(t, rec, f.band, awardBandOf);
-      const bool bandNeeded = band >= 0 && band < kOblastBands && !(p.confirmed & (1u << band));
-      const ModeGroup mode = modeGroup(f.text(rec, f.mode));
-      const unsigned bit = mode == kNoMode ? 0u : 1u << mode;
-      if (bandNeeded || p.confirmed == 0 || ((p.modesWorked & bit) && !(p.modesConfirmed & bit))) out.push_back(r);
+      if (unknown || (p && p->needs(band < kOblastBands ? band : -1, modeGroup(f.text(rec, f.mode)))))
+        out.push_back(r);
     }
     return out;
   }
 
  private:
   RuleTest follows_;
-  std::unordered_map<std::uint64_t, SpecialSummary> bySpecial_;
-  std::unordered_set<std::uint64_t> claimed_;
+  GroupTally tally_;
 };
 
 // ---- the merged walk -------------------------------------------------------------------
