@@ -200,25 +200,7 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, st
   header[headerLength - 1] = '\0';
   header[headerLength] = kEndOfFile;
 
-  std::filesystem::path tmp = siblingTempPath(path);
-  {
-    File out(tmp, File::Mode::Create, dosName, env);
-    try {
-      out.writeAt(0, header.data(), header.size());
-    } catch (...) {
-      out.close();
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      throw;
-    }
-  }
-  try {
-    renameFile(tmp, path, dosName, env);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
+  writeFileWhole(path, header, dosName, env);
   return open(path, std::move(dosName), env);
 }
 

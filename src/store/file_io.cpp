@@ -157,6 +157,22 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
   syncPath(folderOf(to), dosName, env, true);
 }
 
+void writeFileWhole(const std::filesystem::path& path, std::string_view bytes, const std::string& dosName,
+                    FileEnv env) {
+  const std::filesystem::path tmp = siblingTempPath(path);
+  try {
+    {
+      File out(tmp, File::Mode::Create, dosName, env);
+      out.writeAt(0, bytes.data(), bytes.size());
+    }
+    renameFile(tmp, path, dosName, env);
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+    throw;
+  }
+}
+
 FileLock lockFile(const std::filesystem::path& folder, int waitMillis, int* fd) {
   *fd = -1;
   int f = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

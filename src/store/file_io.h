@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "store/date.h"
 
@@ -96,6 +97,12 @@ class File {
 // old file or the new one complete, never an empty one.
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to,
                 const std::string& dosName, FileEnv env);
+
+// The whole new content of a file: written to a temporary file beside it and renamed over it
+// (renameFile), so the old file or the new one is found complete. The temporary file is
+// removed when anything fails.
+void writeFileWhole(const std::filesystem::path& path, std::string_view bytes, const std::string& dosName,
+                    FileEnv env);
 
 // An advisory lock (flock) on a folder: on Taken *fd holds the open folder, to be given to
 // unlockFile(); InUse when another open of the folder holds the lock for longer than

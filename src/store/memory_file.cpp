@@ -153,19 +153,7 @@ void saveMemoryFile(const std::filesystem::path& path, const std::string& dosNam
   MemoryEntries entries;
   for (const std::string& name : variables.names(pattern)) entries.emplace_back(name, variables.get(name));
   std::string bytes = encodeMemoryFile(entries);
-  std::filesystem::path tmp = siblingTempPath(path);
-  try {
-    {
-      File out(tmp, File::Mode::Create, dosName, env);
-      out.writeAt(0, bytes.data(), bytes.size());
-      out.sync();
-    }
-    renameFile(tmp, path, dosName, env);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
+  writeFileWhole(path, bytes, dosName, env);
 }
 
 std::size_t restoreMemoryFile(const std::filesystem::path& path, const std::string& dosName,

@@ -1200,19 +1200,7 @@ void Workspace::copyFile(std::string_view from, std::string_view to) {
   File in(hostPath(from), File::Mode::Read, std::string(from), env());
   std::string bytes(static_cast<std::size_t>(in.size()), '\0');
   bytes.resize(in.readAt(0, bytes.data(), bytes.size()));
-  std::filesystem::path target = hostPath(to);
-  std::filesystem::path tmp = siblingTempPath(target);
-  try {
-    {
-      File out(tmp, File::Mode::Create, std::string(to), env());
-      out.writeAt(0, bytes.data(), bytes.size());
-    }
-    store::renameFile(tmp, target, std::string(to), env());
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
+  writeFileWhole(hostPath(to), bytes, std::string(to), env());
 }
 
 std::uint64_t Workspace::freeBytes(int drive) const { return drives_.freeBytes(drive); }
