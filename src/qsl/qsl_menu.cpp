@@ -8,6 +8,7 @@
 #include "data/layouts.h"
 #include "data/station_files.h"
 #include "edit/editor.h"
+#include "edit/qso_lookups.h"
 #include "qsl/labels.h"
 #include "qsl/tag_needed.h"
 #include "qso_list/qso_list.h"
@@ -23,7 +24,9 @@ using store::Value;
 constexpr double kWarningSeconds = 2;
 
 constexpr const char* kUnconfirmed = "( .NOT.Confirm)";
-constexpr const char* kUnconfirmedUnknownCountry = "(( .NOT.Confirm) .AND.(TRIM(Precall)=\"?\"))";
+
+const QsoLookupWords kWords = {26, "Unconfirmed prefix not found!", "Unconfirmed call not found!",
+                               "No unconfirmed QSOs after the given time!"};
 
 enum Choice { kByPrefix = 1, kByCall, kByTime, kNeededList, kLabels, kManualLabels, kTag, kDeleteTags, kRemove, kExit };
 
@@ -44,91 +47,6 @@ void readWithCursor(App& app) {
   app.forms.setCursor(true);
   app.forms.read();
   app.forms.setCursor(false);
-}
-
-// The look-up text of "P" and "C", asked on row 17 with QSO in the order it searches;
-// trailing blanks removed ("" when nothing was typed).
-std::string askLookup(App& app, int order, int col, std::string_view prompt, int width, std::string_view picture) {
-  app.ws.select(kAreaQso);
-  app.ws.setOrder(order);
-  app.forms.setMessages(false);
-  app.forms.clearRect(21, 0, 21, platform::Screen::kCols - 1);
-  Value LOOKUP(std::string(static_cast<std::size_t>(width), ' '));
-  app.forms.sayGet(17, col, prompt, LOOKUP, picture, {}, "LOOKUP");
-  readWithCursor(app);
-  return std::string(store::trimRight(LOOKUP.text()));
-}
-
-void editByPrefix(App& app) {
-  store::Workspace& ws = app.ws;
-  const std::string prefix = askLookup(app, kOrderPrefix, 27, "Enter a prefix or ? ", 5, "XXXXX");
-  if (prefix.empty()) return;
-  bool found;
-  if (prefix == "?") {
-    // Natural order and the narrower filter stay for the editor; the next pass of the menu
-    // sets the normal filter again.
-    ws.setOrder(kOrderRecord);
-    ws.setFilter(kUnconfirmedUnknownCountry);
-    ws.goTop();
-    found = !ws.eof();
-  } else {
-    found = ws.seek(Value(prefix));
-  }
-  if (found) {
-    READQSO(app, false, false);
-  } else {
-    WARNING(app, "Unconfirmed prefix not found!", kWarningSeconds);
-  }
-}
-
-void editByCall(App& app) {
-  const std::string call = askLookup(app, kOrderCall, 26, "Enter a callsign", 12, "@! XXXXXXXXXXX");
-  if (call.empty()) return;
-  if (app.ws.seek(Value(call))) {
-    READQSO(app, false, false);
-  } else {
-    WARNING(app, "Unconfirmed call not found!", kWarningSeconds);
-  }
-}
-
-bool sameFile(std::string_view a, std::string_view b) { return store::upperCase(a) == store::upperCase(b); }
-
-// QSO in date-and-time order. The reduced set builds the date index the first time it is
-// asked for and keeps it open beside the prefix and callsign indexes until the menu is left.
-void selectDateOrder(App& app) {
-  store::Workspace& ws = app.ws;
-  const FileNames& f = app.files;
-  ws.select(kAreaQso);
-  const bool open = ws.indexCount() >= kOrderDate && sameFile(ws.index(kOrderDate).dosName(), f.XQSODATE);
-  if (!open) {
-    pleaseWait(app, "TALVO is sorting QSOs by Date & Time.");
-    ws.indexOn(kKeyQsoDate, f.XQSODATE);
-    ws.openIndexes({f.XQSOPFX, f.XQSOCALL, f.XQSODATE}, {kKeyQsoPrefix, kKeyQsoCall, kKeyQsoDate});
-    ws.setFilter(kUnconfirmed);
-  }
-  ws.setOrder(kOrderDate);
-}
-
-void editByTime(App& app) {
-  Value LOGDATE{store::Date()};
-  Value LOGTIME{std::string(5, ' ')};
-  app.forms.setMessages(false);
-  app.forms.clearRect(21, 0, 21, platform::Screen::kCols - 1);
-  app.forms.say(17, 17, app.forms.dateFormat().dayFirst ? "Enter a QSO date (D/M/Y) & time"
-                                                        : "Enter a QSO date (M/D/Y) & time");
-  app.forms.get(17, 49, LOGDATE, {}, {}, "LOGDATE");
-  app.forms.get(17, 58, LOGTIME, "@R 9999Z", {}, "LOGTIME");
-  readWithCursor(app);
-  if (LOGDATE.date().empty()) return;
-  selectDateOrder(app);
-  // Soft: the first unconfirmed contact at or after that moment (a blank time: that day).
-  const std::string moment = LOGDATE.date().dtos() + std::string(store::trimRight(LOGTIME.text().substr(0, 4)));
-  app.ws.seek(Value(moment));
-  if (!app.ws.eof()) {
-    READQSO(app, false, false);
-  } else {
-    WARNING(app, "No unconfirmed QSOs after the given time!", kWarningSeconds);
-  }
 }
 
 void deleteTags(App& app) {
@@ -162,9 +80,9 @@ void removeDeleted(App& app) {
 
 void runChoice(App& app, int choice) {
   switch (choice) {
-    case kByPrefix: editByPrefix(app); break;
-    case kByCall: editByCall(app); break;
-    case kByTime: editByTime(app); break;
+    case kByPrefix: editQsosByPrefix(app, kWords); break;
+    case kByCall: editQsosByCall(app, kWords); break;
+    case kByTime: editQsosByTime(app, kWords); break;
     case kNeededList: PRQSOS(app, true, [](App& a) { return TAGNEED(a, false); }); break;
     case kLabels:
       app.ws.setOrder(kOrderPrefix);
