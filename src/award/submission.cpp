@@ -17,9 +17,7 @@ void OKAWARD(App& app) {
   f.say(12, 0, CENTER("If you answer N, check your application and reprint it later."));
   store::Value YESNO(false);
   f.get(14, 40, YESNO, "@! Y", {}, "YESNO");
-  f.setCursor(true);
-  f.read();
-  f.setCursor(false);
+  f.readWithCursor();
   if (YESNO.logical()) {
     pleaseWait(app, "TALVO is updating your award records.");
     BEEP(app, "SAVE");

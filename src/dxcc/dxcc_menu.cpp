@@ -35,9 +35,7 @@ void editCountry(App& app) {
   app.forms.clearRect(21, 0, 21, 79);
   Value LOOKUP(std::string(5, ' '));
   app.forms.sayGet(17, 29, "Enter a prefix", LOOKUP, "XXXXX", {}, "LOOKUP");
-  app.forms.setCursor(true);
-  app.forms.read();
-  app.forms.setCursor(false);
+  app.forms.readWithCursor();
   const std::string prefix(store::trimRight(LOOKUP.text()));
   if (prefix.empty()) return;
   app.ws.select(kAreaCountry);
@@ -58,9 +56,7 @@ void removeDeleted(App& app) {
   BEEP(app, "WARNING");
   Value YESNO(false);
   f.get(14, 40, YESNO, "@! Y", {}, "YESNO");
-  f.setCursor(true);
-  f.read();
-  f.setCursor(false);
+  f.readWithCursor();
   f.clear();
   if (YESNO.logical()) {
     app.buffer.PFXBUILD = true;

@@ -26,12 +26,6 @@ void messageLineOff(App& app) {
   app.forms.clearRect(21, 0, 21, platform::Screen::kCols - 1);
 }
 
-void readWithCursor(App& app) {
-  app.forms.setCursor(true);
-  app.forms.read();
-  app.forms.setCursor(false);
-}
-
 // The look-up text of "P" and "C", asked on row 17 with QSO in the order it searches;
 // trailing blanks removed ("" when nothing was typed).
 std::string askLookup(App& app, int order, int col, std::string_view prompt, int width, std::string_view picture) {
@@ -40,7 +34,7 @@ std::string askLookup(App& app, int order, int col, std::string_view prompt, int
   messageLineOff(app);
   Value LOOKUP(std::string(static_cast<std::size_t>(width), ' '));
   app.forms.sayGet(17, col, prompt, LOOKUP, picture, {}, "LOOKUP");
-  readWithCursor(app);
+  app.forms.readWithCursor();
   return std::string(store::trimRight(LOOKUP.text()));
 }
 
@@ -116,7 +110,7 @@ void editQsosByTime(App& app, const QsoLookupWords& words) {
                                                         : "Enter a QSO date (M/D/Y) & time");
   app.forms.get(17, 49, LOGDATE, {}, {}, "LOGDATE");
   app.forms.get(17, 58, LOGTIME, "@R 9999Z", {}, "LOGTIME");
-  readWithCursor(app);
+  app.forms.readWithCursor();
   if (LOGDATE.date().empty()) return;
   selectDateOrder(app);
   // Soft: the first contact at or after that moment (a blank time: the first of that day).

@@ -87,6 +87,14 @@ class Forms {
   // which is also LASTKEY() afterwards: Esc, PgDn, PgUp, Ctrl-W, Up on the first field,
   // Down or Enter on the last.
   int read();
+  // The same with the cursor shown while the operator types, hidden again after (the screens
+  // keep it hidden between reads).
+  int readWithCursor() {
+    setCursor(true);
+    const int key = read();
+    setCursor(false);
+    return key;
+  }
   void clearGets() { pending_.clear(); }
   bool pendingGets() const { return !pending_.empty(); }
   int lastKey() const { return host_.keyboard.lastKey(); }  // LASTKEY()

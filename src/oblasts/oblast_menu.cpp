@@ -50,9 +50,7 @@ std::string askOblast(App& app, int col, std::string_view prompt) {
   app.forms.clearRect(21, 0, 21, platform::Screen::kCols - 1);
   Value LOOKUP(std::string(5, ' '));
   app.forms.sayGet(17, col, prompt, LOOKUP, "!!#!X", {}, "LOOKUP");
-  app.forms.setCursor(true);
-  app.forms.read();
-  app.forms.setCursor(false);
+  app.forms.readWithCursor();
   return std::string(store::trimRight(LOOKUP.text()));
 }
 

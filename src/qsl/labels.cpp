@@ -162,9 +162,7 @@ bool askMoreSamples(App& app, bool last) {
   Value YESNO(last);
   const int col = static_cast<int>(CENTER(prompt + "Y").size()) - static_cast<int>(prompt.size()) - 1;
   f.sayGet(12, col, prompt, YESNO, "@! Y", {}, "YESNO");
-  f.setCursor(true);
-  f.read();
-  f.setCursor(false);
+  f.readWithCursor();
   return YESNO.logical();
 }
 

@@ -43,19 +43,13 @@ const std::array<forms::MenuItem, 10> kQslMenu = {{
     {15, 28, "X   Exit to Main Menu", "Return to the TALVO Main Menu."},
 }};
 
-void readWithCursor(App& app) {
-  app.forms.setCursor(true);
-  app.forms.read();
-  app.forms.setCursor(false);
-}
-
 void deleteTags(App& app) {
   forms::Forms& f = app.forms;
   f.clear();
   f.say(11, 0, CENTER("Are you sure you want to delete ALL QSL tags?"));
   Value YESNO(false);
   f.get(13, 40, YESNO, "@! Y", {}, "YESNO");
-  readWithCursor(app);
+  app.forms.readWithCursor();
   f.clear();
   if (YESNO.logical()) {
     app.ws.select(kAreaQso);

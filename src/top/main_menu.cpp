@@ -34,9 +34,7 @@ std::string readLookup(App& app) {
   app.forms.say(17, 5, "Enter call for country, -call or #nnn for oblast, *call for callsign");
   app.forms.get(18, 34, LOOKUP, "@!", {}, "LOOKUP");
   app.host.keyboard.clear();
-  app.forms.setCursor(true);
-  app.forms.read();
-  app.forms.setCursor(false);
+  app.forms.readWithCursor();
   app.forms.setMessages(true, 21, true);
   return LOOKUP.text();
 }

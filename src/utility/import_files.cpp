@@ -83,9 +83,7 @@ std::string count5(std::size_t n) {
 
 void readWithCursor(App& app) {
   app.host.keyboard.clear();
-  app.forms.setCursor(true);
-  app.forms.read();
-  app.forms.setCursor(false);
+  app.forms.readWithCursor();
 }
 
 // "Aborted!" centred on row 11, the warning sound, the type-ahead emptied, two seconds; then

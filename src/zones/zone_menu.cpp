@@ -52,9 +52,7 @@ void editByZone(App& app) {
   f.clearRect(21, 0, 21, platform::Screen::kCols - 1);
   Value ZONE(std::string(2, ' '));
   f.sayGet(17, 29, "Enter a zone or ? ", ZONE, "X9", {}, "ZONE");
-  f.setCursor(true);
-  f.read();
-  f.setCursor(false);
+  f.readWithCursor();
   f.setMessages(true, 21, true);
   const std::string zone = zoneTyped(ZONE.text());
   if (zone.empty()) return;
