@@ -7,6 +7,7 @@
 #include "data/abandon.h"
 #include "data/app.h"
 #include "data/layouts.h"
+#include "award/band_grid.h"
 #include "award/band_step.h"
 #include "award/group_tally.h"
 #include "award/recovery.h"
@@ -258,47 +259,6 @@ class MergedWalk {
   std::optional<BandStep> step_;
 };
 
-// ---- the printed grid ------------------------------------------------------------------
-
-class Grid {
- public:
-  explicit Grid(ReportPage& page) : page_(page), app_(page.app()) {}
-
-  void header() {
-    const std::string& VL = app_.VL;
-    std::string titles = " Country" + blanks(18) + "Pfx  Beam   PCR " + VL;
-    for (const char* band : {"160", " 80", " 40", " 30", " 20", " 17", " 15", " 12", " 10"})
-      titles += std::string(band) + VL;
-    page_.line(titles);
-    page_.line(rule());
-  }
-
-  void country(const CountryStatus& s) {
-    Workspace& ws = app_.ws;
-    std::string line = ws.fieldText("NAME") + " " + ws.fieldText("Prefix") + " " +
-                       countText(static_cast<long>(ws.field("HEADING").number()), 3) + blanks(3) + s.modeText() +
-                       " " + app_.VL;
-    for (int b = 0; b < 9; ++b) line += std::string(" ") + s.cells[static_cast<std::size_t>(b)] + " " + app_.VL;
-    page_.line(line);
-    page_.line(rule());
-  }
-
- private:
-  std::string rule() const {
-    const std::string& HL = app_.HL;
-    const PrinterGrid& g = app_.printer.grid;
-    std::string r;
-    for (int i = 0; i < 42; ++i) r += HL;
-    r += g.XL;
-    for (int k = 0; k < 8; ++k) r += HL + HL + HL + g.XL;
-    r += HL + HL + HL + g.EL;
-    return r;
-  }
-
-  ReportPage& page_;
-  App& app_;
-};
-
 }  // namespace
 
 std::string CountryStatus::modeText() const {
@@ -364,25 +324,16 @@ void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool TAGNEED, Status
     if (seen) seen->push_back(s);
     ws.select(kAreaCountry);
     if (report && !(skipDeleted && deleted && !s.WKD)) {
-      Grid grid(*report);
-      if (headerDue) grid.header();
+      BandGrid grid(*report);
+      if (headerDue) grid.header(" Country" + blanks(18) + "Pfx  Beam   PCR ");
       headerDue = false;
-      grid.country(s);
+      grid.row(ws.fieldText("NAME") + " " + ws.fieldText("Prefix") + " " +
+                   countText(static_cast<long>(ws.field("HEADING").number()), 3) + blanks(3) + s.modeText(),
+               std::string_view(s.cells.data(), 9));
     }
     ws.skip();
   };
-  if (report) {
-    while (!ws.eof()) {
-      bool headerDue = true;
-      while (!ws.eof() && report->row() < report->pageLength()) handleCountry(headerDue);
-      report->line("");
-      app.forms.clear();
-      report->eject();
-    }
-  } else {
-    bool headerDue = false;
-    while (!ws.eof()) handleCountry(headerDue);
-  }
+  forEachOnPages(app, report, handleCountry);
 
   // 5-7.
   tally.WKDTOTBAND = 0;

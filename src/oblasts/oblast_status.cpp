@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "award/band_grid.h"
 #include "award/band_step.h"
 #include "award/group_tally.h"
 #include "award/indexes.h"
@@ -282,44 +283,6 @@ class MergedWalk {
   std::optional<BandStep> step_;
 };
 
-// ---- the printed grid ------------------------------------------------------------------
-
-class Grid {
- public:
-  explicit Grid(ReportPage& page) : page_(page), app_(page.app()) {}
-
-  void header() {
-    const std::string& VL = app_.VL;
-    std::string titles = "Prefix  #   Name" + blanks(22) + "PCR " + VL;
-    for (const char* band : {"160", " 80", " 40", " 30", " 20", " 17", " 15", " 12", " 10"})
-      titles += std::string(band) + VL;
-    page_.line(titles);
-    page_.line(separator());
-  }
-
-  void oblast(const OblastStatus& s) {
-    Workspace& ws = app_.ws;
-    std::string row = ws.fieldText("Oprefix") + blanks(2) + ws.fieldText("ONUMBER") + blanks(2) +
-                      ws.fieldText("ONAME") + " " + s.modeText() + " " + app_.VL;
-    for (char mark : s.marks) row += std::string(" ") + mark + " " + app_.VL;
-    page_.line(row);
-    page_.line(separator());
-  }
-
- private:
-  std::string separator() const {
-    const std::string& HL = app_.HL;
-    const PrinterGrid& g = app_.printer.grid;
-    std::string r;
-    for (int i = 0; i < 42; ++i) r += HL;
-    for (int b = 0; b < kOblastBands; ++b) r += g.XL + HL + HL + HL;
-    return r + g.EL;
-  }
-
-  ReportPage& page_;
-  App& app_;
-};
-
 }  // namespace
 
 std::string OblastStatus::modeText() const {
@@ -401,25 +364,16 @@ void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool TAGNEED, O
     if (seen) seen->push_back(s);
     ws.select(kAreaOblast);
     if (report) {
-      Grid grid(*report);
-      if (headingDue) grid.header();
+      BandGrid grid(*report);
+      if (headingDue) grid.header("Prefix  #   Name" + blanks(22) + "PCR ");
       headingDue = false;
-      grid.oblast(s);
+      grid.row(ws.fieldText("Oprefix") + blanks(2) + ws.fieldText("ONUMBER") + blanks(2) + ws.fieldText("ONAME") + " " +
+                   s.modeText(),
+               std::string_view(s.marks.data(), s.marks.size()));
     }
     ws.skip();
   };
-  if (report) {
-    while (!ws.eof()) {
-      bool headingDue = true;
-      while (!ws.eof() && report->row() < report->pageLength()) handleOblast(headingDue);
-      report->line("");
-      app.forms.clear();
-      report->eject();
-    }
-  } else {
-    bool headingDue = false;
-    while (!ws.eof()) handleOblast(headingDue);
-  }
+  forEachOnPages(app, report, handleOblast);
   if (tagRoute) {
     ws.select(kAreaQso);
     ws.replaceInRecords("Tagflag", store::Value(true), logTally->needed(app));
