@@ -79,14 +79,9 @@ void leaveMenu(App& app) {
 
 void QSOMENU(App& app) {
   forms::InProcedure in(app.forms, "QSOMENU");
-  try {
-    subsystemMenu(app, "Edit QSO Menu", kQsoMenu, kExit, [&] { app.ws.select(kAreaQso); },
-                  [&](int choice) { runChoice(app, choice); });
-  } catch (...) {
-    leaveMenu(app);
-    throw;
-  }
-  leaveMenu(app);
+  subsystemMenu(app, "Edit QSO Menu", kQsoMenu, kExit, [&] { app.ws.select(kAreaQso); },
+                [&](int choice) { runChoice(app, choice); },
+                [&] { leaveMenu(app); });
 }
 
 }  // namespace talvo

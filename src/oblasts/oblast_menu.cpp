@@ -180,14 +180,9 @@ void leaveMenu(App& app) {
 
 void OBLMENU(App& app) {
   forms::InProcedure in(app.forms, "OBLMENU");
-  try {
-    subsystemMenu(app, "Oblast Functions Menu", kOblastMenu, kExit, [&] { app.ws.select(kAreaOblast); },
-                  [&](int choice) { runChoice(app, choice); });
-  } catch (...) {
-    leaveMenu(app);
-    throw;
-  }
-  leaveMenu(app);
+  subsystemMenu(app, "Oblast Functions Menu", kOblastMenu, kExit, [&] { app.ws.select(kAreaOblast); },
+                [&](int choice) { runChoice(app, choice); },
+                [&] { leaveMenu(app); });
 }
 
 }  // namespace talvo

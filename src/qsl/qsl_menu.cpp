@@ -111,17 +111,12 @@ void leaveMenu(App& app) {
 
 void QSLMENU(App& app) {
   forms::InProcedure in(app.forms, "QSLMENU");
-  try {
-    subsystemMenu(app, "QSL Functions Menu", kQslMenu, kExit, [&] {
-                    app.ws.select(kAreaQso);
-                    app.ws.setFilter(kUnconfirmed);
-                  },
-                  [&](int choice) { runChoice(app, choice); });
-  } catch (...) {
-    leaveMenu(app);
-    throw;
-  }
-  leaveMenu(app);
+  subsystemMenu(app, "QSL Functions Menu", kQslMenu, kExit, [&] {
+                  app.ws.select(kAreaQso);
+                  app.ws.setFilter(kUnconfirmed);
+                },
+                [&](int choice) { runChoice(app, choice); },
+                [&] { leaveMenu(app); });
 }
 
 }  // namespace talvo

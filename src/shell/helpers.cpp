@@ -104,17 +104,24 @@ void CHECK_ESC(App& app) {
 }
 
 void subsystemMenu(App& app, std::string_view title, std::span<const forms::MenuItem> items, int exitChoice,
-                   const std::function<void()>& ready, const std::function<void(int)>& run) {
-  for (int MENUCHOICE = 1;;) {
-    app.forms.setMessages(true, 21, true);
-    ready();
-    app.forms.clear();
-    app.forms.say(1, 0, CENTER(title));
-    app.host.keyboard.clear();
-    MENUCHOICE = app.forms.menu(items, MENUCHOICE);
-    if (MENUCHOICE == exitChoice) return;
-    run(MENUCHOICE);
+                   const std::function<void()>& ready, const std::function<void(int)>& run,
+                   const std::function<void()>& leave) {
+  try {
+    for (int MENUCHOICE = 1;;) {
+      app.forms.setMessages(true, 21, true);
+      ready();
+      app.forms.clear();
+      app.forms.say(1, 0, CENTER(title));
+      app.host.keyboard.clear();
+      MENUCHOICE = app.forms.menu(items, MENUCHOICE);
+      if (MENUCHOICE == exitChoice) break;
+      run(MENUCHOICE);
+    }
+  } catch (...) {
+    if (leave) leave();
+    throw;
   }
+  if (leave) leave();
 }
 
 bool KBDSTUFF(App& app, bool valid, std::string_view text) {

@@ -50,9 +50,10 @@ bool KBDSTUFF(App& app, bool valid, std::string_view text);
 
 // A subsystem's light-bar menu until its Exit line is chosen: before each showing `ready`
 // puts the tables as the menu expects them, the screen is cleared with the title centred on
-// row 1, and the line chosen is run (the highlight stays on it). What the menu restores on
-// leaving is the caller's, on every way out.
+// row 1, and the line chosen is run (the highlight stays on it). `leave`, when given, puts
+// back what the menu changed, on every way out (an abandon or fault goes on after it).
 void subsystemMenu(App& app, std::string_view title, std::span<const forms::MenuItem> items, int exitChoice,
-                   const std::function<void()>& ready, const std::function<void(int)>& run);
+                   const std::function<void()>& ready, const std::function<void(int)>& run,
+                   const std::function<void()>& leave = {});
 
 }  // namespace talvo

@@ -153,14 +153,9 @@ void PRZREF(App& app) {
 
 void ZONEMENU(App& app) {
   forms::InProcedure in(app.forms, "ZONEMENU");
-  try {
-    subsystemMenu(app, "Zone Functions Menu", kZoneMenu, kExit, [&] { app.ws.select(kAreaQso); },
-                  [&](int choice) { runChoice(app, choice); });
-  } catch (...) {
-    leaveMenu(app);
-    throw;
-  }
-  leaveMenu(app);
+  subsystemMenu(app, "Zone Functions Menu", kZoneMenu, kExit, [&] { app.ws.select(kAreaQso); },
+                [&](int choice) { runChoice(app, choice); },
+                [&] { leaveMenu(app); });
 }
 
 }  // namespace talvo
