@@ -75,10 +75,7 @@ void addToTally(DxccTally& t, const CountryStatus& s) {
       ++t.C5MTOTB[b];
     }
   }
-  if (s.WKD) t.WKDTOT++, t.CFMTOT += s.CFM;
-  if (s.WKDF) t.WKDTOTF++, t.CFMTOTF += s.CFMF;
-  if (s.WKDCW) t.WKDTOTCW++, t.CFMTOTCW += s.CFMCW;
-  if (s.WKDRY) t.WKDTOTRY++, t.CFMTOTRY += s.CFMRY;
+  t.add(s);
 }
 
 // Raw field access to the QSO records, positions looked up once.
@@ -139,10 +136,7 @@ class LogTally {
         s.cells[static_cast<std::size_t>(b)] = '/';
       }
     }
-    s.WKD = p->worked != 0;
-    s.CFM = p->confirmed != 0;
-    s.WKDF = p->modesWorked & 1, s.WKDCW = p->modesWorked & 2, s.WKDRY = p->modesWorked & 4;
-    s.CFMF = p->modesConfirmed & 1, s.CFMCW = p->modesConfirmed & 2, s.CFMRY = p->modesConfirmed & 4;
+    s.takeFlags(*p);
     return s;
   }
 
@@ -260,13 +254,6 @@ class MergedWalk {
 };
 
 }  // namespace
-
-std::string CountryStatus::modeText() const {
-  auto letter = [](bool worked, bool confirmed, char c) {
-    return !worked ? ' ' : confirmed ? c : static_cast<char>(c - 'A' + 'a');
-  };
-  return {letter(WKDF, CFMF, 'P'), letter(WKDCW, CFMCW, 'C'), letter(WKDRY, CFMRY, 'R')};
-}
 
 std::string countText(long n, int width) {
   std::string digits = std::to_string(n);

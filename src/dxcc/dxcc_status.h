@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "award/mode_standing.h"
+
 namespace talvo {
 
 class App;
@@ -29,11 +31,7 @@ enum SubmittedCategory { kSubMixed, kSubPhone, kSubCw, kSubRtty, kSub160, kSub80
 
 // The band counters are indexed like kAwardBands: WKDTOTB[0] is WKDTOT160, WKDTOTB[9] WKDTOT6.
 // SUBMITOT[k] counts the flag kSubmittedFlags[k] (SUBMITOT, SUBMITOTF, ... SUBMITOT6).
-struct DxccTally {
-  long WKDTOT = 0, CFMTOT = 0;
-  long WKDTOTF = 0, CFMTOTF = 0;
-  long WKDTOTCW = 0, CFMTOTCW = 0;
-  long WKDTOTRY = 0, CFMTOTRY = 0;
+struct DxccTally : ModeTotals {
   std::array<long, 10> WKDTOTB{}, CFMTOTB{}, W5DTOTB{}, C5MTOTB{};
   long WKDTOTBAND = 0;
   long CTY_TOT = 0;
@@ -43,11 +41,8 @@ struct DxccTally {
 };
 
 // One country's status, rebuilt from nothing for each country.
-struct CountryStatus {
-  bool WKD = false, CFM = false, WKDF = false, CFMF = false, WKDCW = false, CFMCW = false, WKDRY = false,
-       CFMRY = false;
+struct CountryStatus : ModeStanding {
   std::array<char, 10> cells{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};  // " ", "/", "*", "X"
-  std::string modeText() const;  // "PCR" order: blank, lower case worked, upper case confirmed
   friend bool operator==(const CountryStatus&, const CountryStatus&) = default;
 };
 

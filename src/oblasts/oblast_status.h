@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "award/mode_standing.h"
+
 namespace talvo {
 
 class App;
@@ -49,11 +51,7 @@ std::function<bool(const char* record)> contactRuleTest(App& app, std::string_vi
 
 // The counters of one or more passes. Band counters are indexed 0 = 160 m ... 8 = 10 m
 // (WKDTOTB[0] is WKDTOT160, CFMTOTB[2] is CFMTOT40).
-struct OblastTally {
-  long WKDTOT = 0, CFMTOT = 0;
-  long WKDTOTF = 0, CFMTOTF = 0;
-  long WKDTOTCW = 0, CFMTOTCW = 0;
-  long WKDTOTRY = 0, CFMTOTRY = 0;
+struct OblastTally : ModeTotals {
   std::array<long, kOblastBands> WKDTOTB{}, CFMTOTB{};
   // Zeroed and filled by every pass from the OBLAST records it sees.
   long O_TOTAL = 0, SUBMITOT = 0, SUBMITOT40 = 0, SUBMITOT80 = 0;
@@ -64,13 +62,10 @@ struct OblastTally {
 };
 
 // One oblast's status, rebuilt from nothing for each oblast.
-struct OblastStatus {
-  bool WKD = false, CFM = false, WKDF = false, CFMF = false, WKDCW = false, CFMCW = false, WKDRY = false,
-       CFMRY = false;
+struct OblastStatus : ModeStanding {
   // Band marks 160 ... 10 m: blank not worked, "/" worked, "X" confirmed.
   std::array<char, kOblastBands> marks{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  // FTXT, CWTXT, RYTXT: blank, lower case worked, upper case confirmed.
-  std::string modeText() const;
+  // modeText(): FTXT, CWTXT, RYTXT.
   friend bool operator==(const OblastStatus&, const OblastStatus&) = default;
 };
 

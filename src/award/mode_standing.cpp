@@ -1,0 +1,26 @@
+#include "award/mode_standing.h"
+
+namespace talvo {
+
+std::string ModeStanding::modeText() const {
+  auto letter = [](bool worked, bool confirmed, char c) {
+    return !worked ? ' ' : confirmed ? c : static_cast<char>(c - 'A' + 'a');
+  };
+  return {letter(WKDF, CFMF, 'P'), letter(WKDCW, CFMCW, 'C'), letter(WKDRY, CFMRY, 'R')};
+}
+
+void ModeStanding::takeFlags(const GroupSummary& p) {
+  WKD = p.worked != 0;
+  CFM = p.confirmed != 0;
+  WKDF = p.modesWorked & 1, WKDCW = p.modesWorked & 2, WKDRY = p.modesWorked & 4;
+  CFMF = p.modesConfirmed & 1, CFMCW = p.modesConfirmed & 2, CFMRY = p.modesConfirmed & 4;
+}
+
+void ModeTotals::add(const ModeStanding& s) {
+  if (s.WKD) WKDTOT++, CFMTOT += s.CFM;
+  if (s.WKDF) WKDTOTF++, CFMTOTF += s.CFMF;
+  if (s.WKDCW) WKDTOTCW++, CFMTOTCW += s.CFMCW;
+  if (s.WKDRY) WKDTOTRY++, CFMTOTRY += s.CFMRY;
+}
+
+}  // namespace talvo
