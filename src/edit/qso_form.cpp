@@ -37,14 +37,12 @@ constexpr FormField kStation[] = {
     {kHeadingRow, 64, "Zone", &RecordBuffer::QZONE, "X#", VALIDZONE, "QZONE"},
 };
 
-// Frequency, mode and the reports. The mode's first places take digits as well as letters
-// (Q65, T10, V4) and a report's first place takes a sign: today's digital modes report in dB
-// ("-12", "+05"), which the older pictures ("@! AAXX", "99#") cut to "12".
+// Frequency, mode and the reports.
 constexpr FormField kSignal[] = {
     {10, 20, "Frequency ", &RecordBuffer::BAND, "#9.999", VALIDBND, "BAND"},
-    {11, 20, "Mode      ", &RecordBuffer::MODE, "@! NNXX", VALIDMOD, "MODE"},
-    {12, 20, "RST sent  ", &RecordBuffer::RST, "#9#", VALIDRST, "RST"},
-    {12, 39, "received", &RecordBuffer::RSTRX, "#9#", VALIDRST, "RSTRX"},
+    {11, 20, "Mode      ", &RecordBuffer::MODE, kModePicture, VALIDMOD, "MODE"},
+    {12, 20, "RST sent  ", &RecordBuffer::RST, kReportPicture, VALIDRST, "RST"},
+    {12, 39, "received", &RecordBuffer::RSTRX, kReportPicture, VALIDRST, "RSTRX"},
 };
 
 constexpr FormField kQsl[] = {

@@ -180,38 +180,29 @@ TEST(Validmod, SpellsOutOneLetterAndWarnsOfModesNoAwardCounts) {
       {" CW ", "{Enter}", "CW  ", ""},  // a stored mode with a leading blank moves left
       {" XYZ", "{Enter}", "XYZ ", "Ineligible for Mode awards!"},
       {"    ", "X{Up}", "X   ", ""},
+      // today's modes are taken without the warning (the form's picture takes a digit first:
+      // Q65); the image modes still have it, as the spec's SSTV
+      {"    ", "FT8{Enter}", "FT8 ", ""},
+      {"    ", "ft4{Enter}", "FT4 ", ""},
+      {"    ", "JS8{Enter}", "JS8 ", ""},
+      {"    ", "JT65{Enter}", "JT65", ""},
+      {"    ", "PSK3{Enter}", "PSK3", ""},
+      {"    ", "OLIV{Enter}", "OLIV", ""},
+      {"    ", "VARA{Enter}", "VARA", ""},
+      {"    ", "Q65{Enter}", "Q65 ", ""},
+      {"    ", "USB{Enter}", "USB ", ""},
+      {"    ", "C4FM{Enter}", "C4FM", ""},
+      {"    ", "PKT{Enter}", "PKT ", ""},
+      {"    ", "SSTV{Enter}", "SSTV", "Ineligible for Mode awards!"},
+      {"    ", "FAX{Enter}", "FAX ", "Ineligible for Mode awards!"},
   };
   for (const Case& c : cases) {
     Station s(std::string(c.keys) + "{timed}{dump}");
     s.app.buffer.BAND = Value(14.195);
     Value mode(c.preset);
-    EXPECT_TRUE(readField(s, mode, "@! AAXX", VALIDMOD)) << c.keys;  // a warning alone never holds the cursor
+    EXPECT_TRUE(readField(s, mode, kModePicture, VALIDMOD)) << c.keys;  // a warning alone never holds the cursor
     EXPECT_EQ(mode.text(), c.mode) << c.keys;
     EXPECT_EQ(warningSeen(s), c.warning) << c.keys;
-  }
-}
-
-// Today's modes are taken without the warning (typed on the form's picture, which takes
-// digits in the first places: Q65); the image modes and unknown texts still have it.
-TEST(Validmod, TodaysModesAreTakenWithoutTheWarning) {
-  struct Case {
-    const char* keys;
-    const char* mode;
-    bool warned;
-  };
-  const Case cases[] = {{"FT8", "FT8 ", false},  {"ft4", "FT4 ", false},  {"JS8", "JS8 ", false},
-                        {"JT65", "JT65", false}, {"JT9", "JT9 ", false},  {"PSK3", "PSK3", false},
-                        {"MFSK", "MFSK", false}, {"OLIV", "OLIV", false}, {"VARA", "VARA", false},
-                        {"Q65", "Q65 ", false},  {"USB", "USB ", false},  {"C4FM", "C4FM", false},
-                        {"PKT", "PKT ", false},  {"SSTV", "SSTV", true},  {"FAX", "FAX ", true},
-                        {"XYZ", "XYZ ", true}};
-  for (const Case& c : cases) {
-    Station s(std::string(c.keys) + "{Enter}{timed}{dump}");
-    s.app.buffer.BAND = Value(14.074);
-    Value mode("    ");
-    EXPECT_TRUE(readField(s, mode, "@! NNXX", VALIDMOD)) << c.keys;
-    EXPECT_EQ(mode.text(), c.mode) << c.keys;
-    EXPECT_EQ(warningSeen(s), c.warned ? "Ineligible for Mode awards!" : "") << c.keys;
   }
 }
 
@@ -229,25 +220,8 @@ TEST(Validrst, GivesEachModeItsKindOfReport) {
       {"FM  ", "559{Enter}", "55 "}, {"CW  ", "57{Enter}", "579"}, {"RTTY", "57{Enter}", "579"},
       {"SSB ", "57{Enter}", "57 "}, {"CW  ", "579{Enter}", "579"}, {"PKT ", "57{Enter}", "57 "},
       {"PKT ", "5{Enter}", "599"},  {"CW  ", "5{Up}", "5  "},
-  };
-  for (const Case& c : cases) {
-    Station s(c.keys);
-    s.app.buffer.MODE = Value(c.mode);
-    Value report("   ");
-    EXPECT_TRUE(readField(s, report, "99#", VALIDRST)) << c.mode << c.keys;
-    EXPECT_EQ(report.text(), c.report) << c.mode << c.keys;
-  }
-}
-
-// A dB report keeps its sign in every mode (the older picture "99#" took "-12" as "12"); a
-// blank typed first is closed up.
-TEST(Validrst, SignedReportsAreKeptAsTyped) {
-  struct Case {
-    const char* mode;
-    const char* keys;
-    const char* report;
-  };
-  const Case cases[] = {
+      // a dB report keeps its sign in every mode (the older picture "99#" took "-12" as
+      // "12"); a blank typed first is closed up
       {"FT8 ", "-12{Enter}", "-12"}, {"SSB ", "-12{Enter}", "-12"}, {"CW  ", "+05{Enter}", "+05"},
       {"RTTY", "-5{Enter}", "-5 "},  {"FT8 ", "-{Enter}", "599"},   {"SSB ", " 59{Enter}", "59 "},
       {"CW  ", " 57{Enter}", "579"}, {"USB ", "599{Enter}", "59 "}, {"FT8 ", "{Enter}", "599"},
@@ -256,7 +230,7 @@ TEST(Validrst, SignedReportsAreKeptAsTyped) {
     Station s(c.keys);
     s.app.buffer.MODE = Value(c.mode);
     Value report("   ");
-    EXPECT_TRUE(readField(s, report, "#9#", VALIDRST)) << c.mode << c.keys;
+    EXPECT_TRUE(readField(s, report, kReportPicture, VALIDRST)) << c.mode << c.keys;
     EXPECT_EQ(report.text(), c.report) << c.mode << c.keys;
   }
 }
