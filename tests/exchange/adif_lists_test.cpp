@@ -1,0 +1,106 @@
+// Our export as ADIF's own lists and rules read it: ASCII fields (the exact text escaped in
+// our own field), Canadian provinces as STATE, and what an import keeps of another program's
+// odd file: a band when its frequency cannot be kept, a length counted in characters.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exchange/adif.h"
+#include "exchange/exchange.h"
+#include "exchange/exchange_fixtures.h"
+#include "store/value.h"
+#include "support/station.h"
+#include "support/temp_dir.h"
+
+namespace talvo::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+using store::Date;
+using testing::Station;
+using namespace fixtures;
+
+TEST(ExchangeAdifLists, OurTextTravelsAsAsciiAndComesBackExactly) {
+  struct Case {
+    const char* name;
+    std::string ours;   // code page 437
+    std::string ascii;  // what the standard field says
+  };
+  const Case cases[] = {
+      {"plain", "via bureau", "via bureau"},
+      {"umlauts and sharp s", "Gr\x81\xE1" "e aus K\x94ln", "Grusse aus Koln"},
+      {"a half, box lines, a degree", "\xAB \xC4\xB3\xDA 20\xF8", "1/2 -|+ 20o"},
+      {"control bytes and a percent", std::string("a\x01" "b%\x7F", 5), "a b% "},
+      {"a letter of each row", "\x80\x8A\x8F\x90\x9F\xA0\xAF\xB0\xC4\xDF\xE1\xFF", "CeAEfa>>#-#ss "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(toAscii(c.ours), c.ascii);
+    EXPECT_TRUE(printableAscii(escapedBytes(c.ours)));
+    EXPECT_EQ(unescapedBytes(escapedBytes(c.ours)), c.ours);
+  }
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  EXPECT_TRUE(printableAscii(toAscii(every)));
+  EXPECT_EQ(unescapedBytes(escapedBytes(every)), every);
+  EXPECT_EQ(unescapedBytes("50%"), std::nullopt);
+  EXPECT_EQ(unescapedBytes("%4G"), std::nullopt);
+}
+
+TEST(ExchangeAdifLists, TheExportIsAsciiAndCanadaGoesOutAsState) {
+  Station source;
+  testing::logContacts(source.app, {
+                                       {.call = "VE3ABC", .precall = "VE", .special = "ONT", .zone = "04"},
+                                       {.call = "VE1ABC", .precall = "VE", .special = "MAR", .zone = "05"},
+                                       {.call = "DL1ABC", .precall = "DL", .zone = "14",
+                                        .comments = "Gr\x81\xE1" "e aus K\x94ln \xAB"},
+                                   });
+  testing::TempDir dir;
+  exportLog(source.app, entities(), dir.path() / "out.adi", std::nullopt, "W3HAM");
+  const std::string text = readFile(dir.path() / "out.adi");
+  for (char c : text) ASSERT_TRUE((c >= ' ' && c <= '~') || c == '\n') << static_cast<int>(c);
+  EXPECT_NE(text.find("<STATE:2>ON "), std::string::npos);
+  EXPECT_EQ(text.find("VE_PROV"), std::string::npos);
+  EXPECT_NE(text.find("<COMMENT:19>Grusse aus Koln 1/2 "), std::string::npos);
+  EXPECT_NE(text.find("<APP_TALVO_COMMENTS_CP437:24>Gr%81%E1e aus K%94ln %AB "), std::string::npos);
+
+  Station target;
+  const ImportSummary in = importFile(target.app, entities(), dir.path() / "out.adi");
+  EXPECT_EQ(in.replacedCharacters, 0);
+  EXPECT_EQ(records(target.app), records(source.app));
+}
+
+// Another program's files, resolved as typed contacts: the province of a STATE, a band kept
+// when the file's frequency cannot be, a length counted in characters.
+TEST(ExchangeAdifLists, AnotherProgramsOddFieldsAreReadAsTheyAreMeant) {
+  const std::string file =
+      "<EOH>\n"
+      "<CALL:6>VE9ABC<QSO_DATE:8>19910305<TIME_ON:4>1200<FREQ:6>14.200<MODE:3>SSB<STATE:2>NB<EOR>\n"
+      "<CALL:5>G3ABC<QSO_DATE:8>19910305<TIME_ON:4>1201<FREQ:5>14200<BAND:3>20m<MODE:3>SSB<EOR>\n"
+      "<CALL:5>G3ABD<QSO_DATE:8>19910305<TIME_ON:4>1202<FREQ:4>fast<BAND:3>40M<MODE:3>SSB<EOR>\n"
+      "<CALL:5>G3ABE<QSO_DATE:8>19910305<TIME_ON:4>1203<FREQ:5>14200<MODE:3>SSB<EOR>\n"
+      "<CALL:5>OH2AB<QSO_DATE:8>19910305<TIME_ON:4>1204<FREQ:6>14.200<MODE:3>SSB<COMMENT:4>K\xC3\xA4ki<EOR>\n";
+  testing::TempDir dir;
+  writeFile(dir.path() / "in.adi", file);
+  Station s;
+  const ImportSummary sum = importFile(s.app, entities(), dir.path() / "in.adi");
+  EXPECT_EQ(sum.added, 5);
+  EXPECT_EQ(sum.bandEdgeForFrequency, 2);
+  EXPECT_EQ(sum.frequencyNotKept, 1);
+  EXPECT_EQ(sum.lengthsInCharacters, 1);
+  const std::vector<std::string> got = records(s.app);
+  const store::DbfTable& t = s.app.ws.table();
+  auto field = [&](std::size_t r, const char* name) {
+    return std::string(store::trim(t.text(got[r].data(), t.fieldIndex(name))));
+  };
+  EXPECT_EQ(field(0, "Special"), "MAR");  // the call area says nothing
+  EXPECT_EQ(field(1, "Band"), "14.000");
+  EXPECT_EQ(field(2, "Band"), "7.000");
+  EXPECT_EQ(field(3, "Band"), "0.000");
+  EXPECT_EQ(field(4, "COMMENTS"), "K\x84ki");
+}
+
+}  // namespace
+}  // namespace talvo::exchange
