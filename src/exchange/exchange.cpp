@@ -24,6 +24,7 @@
 #include "exchange/eqsl_confirmations.h"
 #include "exchange/export_target.h"
 #include "rules/band_rules.h"
+#include "rules/mode_table.h"
 #include "rules/prefix_lookup.h"
 #include "rules/special_rules.h"
 #include "store/backup.h"
@@ -104,56 +105,35 @@ bool isTrue(const std::string& field) { return !field.empty() && isTrue(field[0]
 // ---------------------------------------------------------------------------------------
 // Bands and modes as ADIF names them
 
-struct AdifBand {
-  const char* name;
-  double low, high;  // MHz, both inclusive
-};
-constexpr AdifBand kAdifBands[] = {
-    {"2190m", 0.1357, 0.1378}, {"630m", 0.472, 0.479}, {"560m", 0.501, 0.504}, {"160m", 1.8, 2.0},
-    {"80m", 3.5, 4.0},         {"60m", 5.06, 5.45},     {"40m", 7.0, 7.3},      {"30m", 10.1, 10.15},
-    {"20m", 14.0, 14.35},      {"17m", 18.068, 18.168}, {"15m", 21.0, 21.45},   {"12m", 24.89, 24.99},
-    {"10m", 28.0, 29.7},       {"8m", 40.0, 45.0},      {"6m", 50.0, 54.0},     {"5m", 54.000001, 69.9},
-    {"4m", 70.0, 71.0},        {"2m", 144.0, 148.0},    {"1.25m", 222.0, 225.0}, {"70cm", 420.0, 450.0},
-};
-
+// ADIF's name of the band a frequency lies in, "" for none of the logged bands.
 std::string adifBandOf(double mhz) {
-  const double f = std::round(mhz * 1000.0) / 1000.0;
-  for (const AdifBand& b : kAdifBands)
-    if (f >= b.low - 1e-9 && f <= b.high + 1e-9) return b.name;
-  return "";
+  const LoggedBand* band = bandOf(mhz);
+  return band ? band->adif : "";
 }
 
+// The lower edge of a band ADIF names, when it is one of the logged bands.
 std::optional<double> adifBandEdge(std::string_view name) {
-  const std::string n = store::lowerCase(store::trim(name));
-  for (const AdifBand& b : kAdifBands)
-    if (n == b.name) return b.low;
-  return std::nullopt;
+  const LoggedBand* band = adifBandNamed(name);
+  return band ? std::optional<double>(band->low) : std::nullopt;
 }
 
 // Can our Band field (N 6.3) keep this frequency?
 bool fitsBandField(double mhz) { return std::round(mhz * 1000.0) / 1000.0 <= 99.999; }
 
-// Modes of the ADIF mode list; a mode of ours outside it travels as APP_TALVO_MODE alone.
-bool adifMode(std::string_view mode) {
-  static const char* const kModes[] = {"AM",    "ARDOP", "ATV",  "C4FM",  "CHIP",   "CLO",    "CONTESTI", "CW",
-                                       "DIGITALVOICE", "DOMINO", "DSTAR", "FAX", "FM", "FSK441", "FT8", "HELL",
-                                       "ISCAT", "JT4",   "JT6M", "JT9",   "JT44",   "JT65",   "MFSK",     "MSK144",
-                                       "MT63",  "OLIVIA", "OPERA", "PAC",  "PAX",    "PKT",    "PSK",      "PSK2K",
-                                       "Q15",   "QRA64", "ROS",  "RTTY",  "RTTYM",  "SSB",    "SSTV",     "T10",
-                                       "THOR",  "THRB",  "TOR",  "V4",    "VOI",    "WINMOR", "WSPR"};
-  for (const char* m : kModes)
-    if (mode == m) return true;
-  return false;
-}
-
-// The award category a confirmation service matches modes by.
-std::string modeCategory(std::string_view mode) {
-  const std::string m = store::upperCase(store::trim(mode));
-  if (m == "CW") return "CW";
-  if (m == "SSB" || m == "AM" || m == "FM" || m == "USB" || m == "LSB" || m == "DIGITALVOICE" || m == "PH" ||
-      m == "PHONE")
-    return "PHONE";
+// The category a confirmation service matches modes by (CW, phone, data), of a stored mode
+// or of a file's MODE and SUBMODE. An image mode or a text of no mode is data, as the
+// services class it.
+std::string modeCategory(ModeGroup group) {
+  if (group == ModeGroup::kCw) return "CW";
+  if (group == ModeGroup::kPhone) return "PHONE";
   return "DATA";
+}
+std::string storedModeCategory(std::string_view stored) { return modeCategory(modeGroup(stored)); }
+std::string fileModeCategory(std::string_view MODE, std::string_view SUBMODE) {
+  const std::string m = store::upperCase(store::trim(MODE));
+  if (m == "PH" || m == "PHONE") return "PHONE";
+  const std::optional<std::string> stored = storedModeOf(MODE, SUBMODE);
+  return stored ? storedModeCategory(*stored) : "DATA";
 }
 
 // The mode the QSO form fills in for an empty mode field: from where in its band the
@@ -171,6 +151,18 @@ std::string modeOfFrequency(double f) {
   return "RTTY";
 }
 
+// A report in dB, as today's digital modes give it: "-12", "+05".
+bool signedReport(std::string_view report) {
+  return report.size() >= 2 && (report[0] == '-' || report[0] == '+') &&
+         std::all_of(report.begin() + 1, report.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A dB report as ADIF's files carry it: the sign and at least two digits ("-5" is "-05").
+std::string adifReport(std::string_view report) {
+  if (!signedReport(report) || report.size() >= 3) return std::string(report);
+  return std::string(1, report[0]) + "0" + std::string(report.substr(1));
+}
+
 // The report the QSO form makes of a typed one: a missing report becomes the mode's full one,
 // a phone report loses its third digit, a CW or RTTY report gains it.
 std::string formReport(std::string report, std::string_view mode) {
@@ -178,6 +170,7 @@ std::string formReport(std::string report, std::string_view mode) {
   const bool phone = isPhoneMode(m);
   const std::string t(store::trim(report));
   if (t.size() < 2) return phone ? "59" : "599";
+  if (signedReport(t)) return t;  // dB, as today's digital modes report
   if (phone && t.size() == 3) return t.substr(0, 2);
   if ((m == "CW" || m == "RTTY") && t.size() == 2) return t + "9";
   return report;
@@ -465,10 +458,8 @@ class Reader {
     const std::string mode = m ? store::upperCase(store::trim(*m)) : "";
     const std::string sub = s ? store::upperCase(store::trim(*s)) : "";
     if (mode.empty()) return modeOfFrequency(mhz);
-    if (mode == "USB" || mode == "LSB" || mode == "SSB") return "SSB";
-    if (mode == "CW" || mode == "RTTY" || mode == "AM" || mode == "FM") return mode;
-    if (!sub.empty() && sub.size() <= L_.width(kMode)) return sub;
-    return mode;
+    // A MODE on neither of ADIF's lists (a contest log's DATA) is kept as it is written.
+    return storedModeOf(mode, sub).value_or(mode);
   }
 
   const Layout& L_;
@@ -498,20 +489,21 @@ std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& ent
     add("FREQ", freq);
     if (const std::string band = adifBandOf(*mhz); !band.empty()) add("BAND", band);
   }
-  const std::string mode(store::trim(raw[kMode]));
-  if (mode == "SSB") {
-    add("MODE", "SSB");
-    // The sideband of the convention: lower below 10 MHz, upper above (and on 60 m).
-    if (mhz && *mhz > 0) add("SUBMODE", *mhz < 10 && !(*mhz >= 5 && *mhz < 6) ? "LSB" : "USB");
-  } else if (adifMode(mode)) {
-    add("MODE", mode);
-  } else if (mode == "FT4" || mode == "JS8") {
-    add("MODE", "MFSK");
-    add("SUBMODE", mode);
+  // MODE and SUBMODE from ADIF's lists; a text of no ADIF name of its own goes as the
+  // nearest MODE, its exact text in our own field (the check below finds it differs).
+  if (const std::string mode(store::trim(raw[kMode])); !mode.empty()) {
+    const AdifModeName adif = adifModeOf(mode);
+    add("MODE", adif.MODE);
+    if (!adif.SUBMODE.empty()) {
+      add("SUBMODE", adif.SUBMODE);
+    } else if (adif.MODE == "SSB" && mhz && *mhz > 0) {
+      // The sideband of the convention: lower below 10 MHz, upper above (and on 60 m).
+      add("SUBMODE", *mhz < 10 && !(*mhz >= 5 && *mhz < 6) ? "LSB" : "USB");
+    }
   }
   const std::string rst(store::trim(raw[kRst])), rstrx(store::trim(raw[kRstrx]));
-  if (!rst.empty()) add("RST_SENT", toAscii(rst));
-  if (!rstrx.empty()) add("RST_RCVD", toAscii(rstrx));
+  if (!rst.empty()) add("RST_SENT", adifReport(toAscii(rst)));
+  if (!rstrx.empty()) add("RST_RCVD", adifReport(toAscii(rstrx)));
   // An absent QSL_RCVD or QSL_SENT reads as "N".
   if (isTrue(raw[kConfirm])) add("QSL_RCVD", "Y");
   if (isTrue(raw[kSentqsl]) || isTrue(raw[kPrintqsl])) add("QSL_SENT", isTrue(raw[kSentqsl]) ? "Y" : "Q");
@@ -1012,7 +1004,8 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
     const auto date = Date::fromDtos(raw[kDate]);
     if (!date || date->empty() || !digitsOnly(raw[kTime])) continue;
     const double mhz = parseNumber(raw[kBand]).value_or(0);
-    const std::string key = keyOf(store::upperCase(store::trim(raw[kCall])), adifBandOf(mhz), modeCategory(raw[kMode]));
+    const std::string key =
+        keyOf(store::upperCase(store::trim(raw[kCall])), adifBandOf(mhz), storedModeCategory(raw[kMode]));
     byKey[key].push_back({minutesApart(*date, std::atoi(raw[kTime].c_str()), Date::fromJulian(0), 0), i});
   }
   // Is the contact of record `index` confirmed by this service already?
@@ -1030,6 +1023,7 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
     std::string band = r.find("BAND") ? store::lowerCase(store::trim(*r.find("BAND"))) : "";
     if (band.empty() && r.find("FREQ")) band = adifBandOf(parseNumber(*r.find("FREQ")).value_or(0));
     const std::string mode(r.find("MODE") ? *r.find("MODE") : std::string_view());
+    const std::string submode(r.find("SUBMODE") ? *r.find("SUBMODE") : std::string_view());
     const std::string what = std::string(call ? store::trim(*call) : "?") + " " +
                              std::string(date ? store::trim(*date) : "?") + " " +
                              std::string(time ? store::trim(*time) : "?") + " " + band + " " +
@@ -1051,7 +1045,7 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
     const Date day = *Date::fromDtos(store::trim(*date));
     const long minute = minutesApart(day, std::atoi(std::string(store::trim(*time).substr(0, 4)).c_str()),
                                      Date::fromJulian(0), 0);
-    auto it = byKey.find(keyOf(store::upperCase(store::trim(*call)), band, modeCategory(mode)));
+    auto it = byKey.find(keyOf(store::upperCase(store::trim(*call)), band, fileModeCategory(mode, submode)));
     const Logged* best = nullptr;
     bool anyWithin = false;
     if (it != byKey.end()) {
