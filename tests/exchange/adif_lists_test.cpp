@@ -62,18 +62,14 @@ TEST(ExchangeAdifLists, TheExportIsAsciiAndCanadaGoesOutAsState) {
                                         .comments = "Gr\x81\xE1" "e aus K\x94ln \xAB"},
                                    });
   testing::TempDir dir;
-  exportLog(source.app, entities(), dir.path() / "out.adi", std::nullopt, "W3HAM");
-  const std::string text = readFile(dir.path() / "out.adi");
+  const std::string text = exportedText(source.app, dir.path() / "out.adi");
   for (char c : text) ASSERT_TRUE((c >= ' ' && c <= '~') || c == '\n') << static_cast<int>(c);
   EXPECT_NE(text.find("<STATE:2>ON "), std::string::npos);
   EXPECT_EQ(text.find("VE_PROV"), std::string::npos);
   EXPECT_NE(text.find("<COMMENT:19>Grusse aus Koln 1/2 "), std::string::npos);
   EXPECT_NE(text.find("<APP_TALVO_COMMENTS_CP437:24>Gr%81%E1e aus K%94ln %AB "), std::string::npos);
 
-  Station target;
-  const ImportSummary in = importFile(target.app, entities(), dir.path() / "out.adi");
-  EXPECT_EQ(in.replacedCharacters, 0);
-  EXPECT_EQ(records(target.app), records(source.app));
+  EXPECT_EQ(importedAlike(source.app, dir.path() / "out.adi").replacedCharacters, 0);
 }
 
 // Another program's files, resolved as typed contacts: the province of a STATE, a band kept
@@ -132,8 +128,7 @@ TEST(ExchangeAdifLists, EveryModeGoesOutFromAdifsListsAndComesBack) {
   Station source;
   testing::logContacts(source.app, contacts);
   testing::TempDir dir;
-  exportLog(source.app, entities(), dir.path() / "out.adi", std::nullopt, "");
-  const std::string text = readFile(dir.path() / "out.adi");
+  const std::string text = exportedText(source.app, dir.path() / "out.adi");
   for (std::size_t i = 0; i < modes.size(); ++i) {
     SCOPED_TRACE(modes[i]);
     auto fields = recordOf(text, contacts[i].call);
@@ -156,9 +151,7 @@ TEST(ExchangeAdifLists, EveryModeGoesOutFromAdifsListsAndComesBack) {
     EXPECT_EQ(fields["MODE"], p.MODE);
     EXPECT_EQ(fields["SUBMODE"], p.SUBMODE);
   }
-  Station target;
-  importFile(target.app, entities(), dir.path() / "out.adi");
-  EXPECT_EQ(records(target.app), records(source.app));
+  importedAlike(source.app, dir.path() / "out.adi");
 }
 
 TEST(ExchangeAdifLists, DbReportsAndTodaysBandsGoOutAsAdifWantsThem) {
@@ -181,17 +174,14 @@ TEST(ExchangeAdifLists, DbReportsAndTodaysBandsGoOutAsAdifWantsThem) {
   Station source;
   testing::logContacts(source.app, contacts);
   testing::TempDir dir;
-  exportLog(source.app, entities(), dir.path() / "out.adi", std::nullopt, "");
-  const std::string text = readFile(dir.path() / "out.adi");
+  const std::string text = exportedText(source.app, dir.path() / "out.adi");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     auto fields = recordOf(text, c.call);
     EXPECT_EQ(fields["BAND"], c.BAND);
     EXPECT_EQ(fields["RST_SENT"], c.RST_SENT);
   }
-  Station target;
-  importFile(target.app, entities(), dir.path() / "out.adi");
-  EXPECT_EQ(records(target.app), records(source.app));
+  importedAlike(source.app, dir.path() / "out.adi");
 }
 
 TEST(ExchangeAdifLists, AnotherProgramsFt8ContactKeepsItsModeAndDbReports) {

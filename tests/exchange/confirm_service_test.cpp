@@ -128,8 +128,7 @@ TEST(ExchangeConfirmService, AnEqslConfirmationTravelsWithTheExportAndBack) {
   testing::TempDir dir;
   writeFile(dir.path() / "in.adi", "<EOH>" + confirmation("F6ABC", "1230", "<EQSL_QSL_RCVD:1>Y"));
   confirmFile(source.app, dir.path() / "in.adi", dir.path() / "u.txt");
-  exportLog(source.app, entities(), dir.path() / "log.adi", std::nullopt, "");
-  const std::string text = readFile(dir.path() / "log.adi");
+  const std::string text = exportedText(source.app, dir.path() / "log.adi");
   EXPECT_EQ(text.find("EQSL_QSL_RCVD"), text.rfind("EQSL_QSL_RCVD"));  // one contact only
   EXPECT_NE(text.find("<EQSL_QSL_RCVD:1>Y"), std::string::npos);
 

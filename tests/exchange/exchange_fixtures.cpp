@@ -10,6 +10,7 @@
 #include "data/layouts.h"
 #include "demo_station.h"
 #include "store/dbf_table.h"
+#include "support/station.h"
 
 namespace talvo::exchange::fixtures {
 
@@ -42,6 +43,18 @@ std::vector<std::string> liveRecords(App& app) {
   for (const std::string& r : records(app))
     if (r[0] != '*') out.push_back(r);
   return out;
+}
+
+std::string exportedText(App& source, const fs::path& file) {
+  exportLog(source, entities(), file, std::nullopt, "W3HAM");
+  return readFile(file);
+}
+
+ImportSummary importedAlike(App& source, const fs::path& file) {
+  talvo::testing::Station target;
+  const ImportSummary sum = importFile(target.app, entities(), file);
+  EXPECT_EQ(records(target.app), records(source));
+  return sum;
 }
 
 fs::path makeDemo(const fs::path& folder, int contacts) {

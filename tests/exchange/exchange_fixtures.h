@@ -10,6 +10,7 @@
 
 #include "data/app.h"
 #include "exchange/entity_numbers.h"
+#include "exchange/exchange.h"
 #include "exchange/station.h"
 
 namespace talvo::exchange::fixtures {
@@ -22,6 +23,13 @@ void writeFile(const std::filesystem::path& path, const std::string& text);
 // Every record of the QSO table as its bytes (deletion flag first); the live ones only.
 std::vector<std::string> records(App& app);
 std::vector<std::string> liveRecords(App& app);
+
+// Exports the station's log (STATION_CALLSIGN W3HAM) to `file`; the file's text.
+std::string exportedText(App& source, const std::filesystem::path& file);
+
+// Imports `file` into a fresh station and expects the records of `source` there, byte for
+// byte; the import's summary.
+ImportSummary importedAlike(App& source, const std::filesystem::path& file);
 
 // The demo station W3DEMO with `contacts` contacts, installed in `folder`.
 std::filesystem::path makeDemo(const std::filesystem::path& folder, int contacts);
