@@ -485,7 +485,10 @@ std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& ent
   if (digitsOnly(raw[kTime]) && validTime(raw[kTime])) add("TIME_ON", raw[kTime]);
   const auto mhz = parseNumber(raw[kBand]);
   if (mhz && *mhz > 0) {
-    std::string freq(store::trim(number(*mhz, L.field[kBand])));
+    // With the field's decimals, in as many places as it takes (a 2 m frequency needs a
+    // fourth place before the point, which the field keeps at the cost of a decimal).
+    const auto text = store::formatNumber(*mhz, 12, L.field[kBand].decimals);
+    std::string freq(store::trim(text ? *text : raw[kBand]));
     add("FREQ", freq);
     if (const std::string band = adifBandOf(*mhz); !band.empty()) add("BAND", band);
   }

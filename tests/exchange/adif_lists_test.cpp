@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "data/station_files.h"
 #include "exchange/adif.h"
 #include "exchange/exchange.h"
 #include "exchange/exchange_fixtures.h"
 #include "rules/mode_table.h"
+#include "store/dbf_table.h"
 #include "store/value.h"
 #include "support/station.h"
 #include "support/temp_dir.h"
@@ -171,10 +173,23 @@ TEST(ExchangeAdifLists, DbReportsAndTodaysBandsGoOutAsAdifWantsThem) {
   std::vector<testing::LoggedContact> contacts;
   for (const Case& c : cases)
     contacts.push_back({.call = c.call, .precall = "DL", .zone = "14", .band = c.band, .mode = c.mode, .rst = c.rst});
+  contacts.push_back({.call = "DL1AG", .precall = "DL", .zone = "14", .band = 0, .mode = "FM"});
   Station source;
   testing::logContacts(source.app, contacts);
+  // A 2 m frequency as the field keeps it, at the cost of a decimal.
+  source.app.ws.flush();
+  source.app.ws.closeAll();
+  {
+    const fs::path path = source.app.ws.hostPath(source.app.files.XQSO);
+    auto table = store::DbfTable::open(path, source.app.files.XQSO, {});
+    table->writeFieldRaw(table->recordCount(), table->fieldIndex("Band"), "144.30");
+  }
+  openStationTables(source.app);
   testing::TempDir dir;
   const std::string text = exportedText(source.app, dir.path() / "out.adi");
+  auto twoMetres = recordOf(text, "DL1AG");
+  EXPECT_EQ(twoMetres["FREQ"], "144.300");
+  EXPECT_EQ(twoMetres["BAND"], "2m");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     auto fields = recordOf(text, c.call);
