@@ -66,8 +66,9 @@ void appendAdifField(std::string& out, std::string_view name, std::string_view v
 // Tabs and line breaks (of a multi-line comment) are text.
 bool holdsControlCharacters(std::string_view value);
 
-// Our text (code page 437 bytes) as UTF-8: ASCII and control bytes stay as they are (a field's
-// length keeps them apart from the markup), the upper half becomes its Unicode letter.
+// Our text (code page 437 bytes) as UTF-8, as exports of earlier versions wrote our own
+// fields (which the import still reads): ASCII and control bytes stay as they are, the upper
+// half becomes its Unicode letter.
 std::string toUtf8(std::string_view cp437);
 
 // ADI files hold ASCII only. Our text as an ASCII reader wants it: letters beyond ASCII

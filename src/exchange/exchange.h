@@ -3,9 +3,10 @@
 // service) marked on the logged contacts.
 //
 // Our fields that ADIF names travel under ADIF's names (CALL, QSO_DATE, TIME_ON, FREQ, BAND,
-// MODE, RST_SENT, RST_RCVD, QSL_RCVD, QSL_SENT, QSL_VIA, COMMENT, CQZ, STATE, VE_PROV, DXCC);
-// every field whose value those names do not carry back exactly travels as
-// APP_TALVO_<FIELD> as well (the country prefix always), so an export read back by the import
+// MODE, SUBMODE, RST_SENT, RST_RCVD, QSL_RCVD, QSL_SENT, QSL_VIA, COMMENT, CQZ, STATE, DXCC),
+// in ASCII as the format wants; every field whose value those names do not carry back exactly
+// travels as APP_TALVO_<FIELD> as well (the country prefix always; escaped, as
+// APP_TALVO_<FIELD>_CP437, when its text is not ASCII), so an export read back by the import
 // gives every field of every contact byte for byte.
 //
 // Contacts of other programs' files go through the resolution of a contact typed on the QSO
