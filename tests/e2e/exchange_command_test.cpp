@@ -100,6 +100,21 @@ TEST_F(ExchangeCommandLine, TheUnmatchedListIsWrittenWhereItCanBeAndSaysWhere) {
       << r.output;
 }
 
+TEST_F(ExchangeCommandLine, TheOperatorSaysWhoConfirmed) {
+  writeFile(scratch() / "one.adi",
+            "<EOH><CALL:5>G3ABC<QSO_DATE:8>19910305<TIME_ON:4>1200<FREQ:6>14.200<MODE:3>SSB<EOR>\n");
+  ASSERT_EQ(run("import " + quoted(station()) + " " + quoted(scratch() / "one.adi")).status, 0);
+  writeFile(scratch() / "cards.adi",
+            "<EOH><CALL:5>G3ABC<BAND:3>20m<MODE:3>SSB<QSO_DATE:8>19910305<TIME_ON:4>1200<QSL_RCVD:1>Y<EOR>\n");
+  CommandRun r = run("confirm --service eqsl " + quoted(station()) + " " + quoted(scratch() / "cards.adi"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("1 eQSL confirmations were recorded apart"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(station() / "DEMEQSL.DBF"));
+  r = run("confirm --service paper " + quoted(station()) + " " + quoted(scratch() / "cards.adi"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("--service takes lotw, eqsl or card"), std::string::npos) << r.output;
+}
+
 TEST_F(ExchangeCommandLine, AFaultOfTheLogIsToldInWords) {
   writeFile(scratch() / "one.adi", "<EOH><CALL:5>G3ABC<QSO_DATE:8>19910305<TIME_ON:4>1200<EOR>\n");
   // The new log cannot be written where it is made: a folder stands in the way.
