@@ -35,7 +35,7 @@ test: configure
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 run: configure
-	cmake --build $(BUILD) -j$(JOBS) --target talvo talvo_make_demo
+	cmake --build $(BUILD) -j$(JOBS) --target talvo talvo-exchange talvo_make_demo
 	./tools/run-demo.sh $(BUILD)
 
 bench: build

@@ -81,6 +81,59 @@ bool decodeUtf8(std::string_view s, std::vector<char32_t>& out) {
   return true;
 }
 
+// Does a field's data end here: at the end of the text, before the next tag or a blank?
+bool fieldEndsAt(std::string_view text, std::size_t at) {
+  return at >= text.size() || text[at] == '<' || std::isspace(static_cast<unsigned char>(text[at]));
+}
+
+// The length of the UTF-8 sequence a lead byte opens, 0 for a byte that opens none.
+std::size_t utf8Length(unsigned char b) {
+  if (b < 0x80) return 1;
+  if ((b & 0xE0) == 0xC0 && b >= 0xC2) return 2;
+  if ((b & 0xF0) == 0xE0) return 3;
+  if ((b & 0xF8) == 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
+
+// The bytes `characters` UTF-8 letters take from `from` on; npos when the text there is
+// no UTF-8 (a Latin-1 text) or ends before.
+std::size_t utf8Bytes(std::string_view text, std::size_t from, std::size_t characters) {
+  std::size_t at = from;
+  for (std::size_t n = 0; n < characters; ++n) {
+    if (at >= text.size()) return std::string_view::npos;
+    const std::size_t len = utf8Length(static_cast<unsigned char>(text[at]));
+    if (len == 0 || at + len > text.size()) return std::string_view::npos;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return std::string_view::npos;
+    at += len;
+  }
+  return at - from;
+}
+
+enum class Counted { Bytes, Characters, Neither };
+
+// How a field of `length` at `start` counts its length; *size gets its data's bytes. Plain
+// ASCII data counts alike either way. Otherwise the bytes are taken (as the format says)
+// when they end where a field can end and do not cut a UTF-8 letter; the characters are
+// taken when the bytes do not fit and the characters do.
+Counted countedAs(std::string_view text, std::size_t start, std::size_t length, std::size_t* size) {
+  *size = length;
+  const std::string_view data = text.substr(start, length);
+  if (std::all_of(data.begin(), data.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return Counted::Bytes;
+  const std::size_t characters = utf8Bytes(text, start, length);
+  std::vector<char32_t> decoded;
+  const bool bytesWhole = decodeUtf8(data, decoded);
+  if (fieldEndsAt(text, start + length) && (bytesWhole || characters == std::string_view::npos)) return Counted::Bytes;
+  if (characters != std::string_view::npos && fieldEndsAt(text, start + characters)) {
+    *size = characters;
+    return Counted::Characters;
+  }
+  // Cut inside a letter: neither way reads the field whole.
+  if (!bytesWhole && characters != std::string_view::npos) return Counted::Neither;
+  return Counted::Bytes;
+}
+
 }  // namespace
 
 const std::string_view* AdifRecord::find(std::string_view upperName) const {
@@ -95,7 +148,13 @@ const std::string_view* AdifRecord::find(std::string_view upperName) const {
   return nullptr;
 }
 
+std::string_view withoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  return text.substr(0, kMark.size()) == kMark ? text.substr(kMark.size()) : text;
+}
+
 bool looksLikeAdif(std::string_view text) {
+  text = withoutByteOrderMark(text);
   const std::string_view head = text.substr(0, 1 << 16);
   const std::string upper = store::upperCase(head);
   if (upper.find("<EOH>") != std::string::npos) return true;
@@ -104,6 +163,7 @@ bool looksLikeAdif(std::string_view text) {
 }
 
 AdifFile readAdif(std::string_view text) {
+  text = withoutByteOrderMark(text);
   AdifFile file;
   file.fields.reserve(text.size() / 16);  // a field takes at least a dozen bytes or so
   // Without a header the file begins with its first field.
@@ -114,6 +174,7 @@ AdifFile readAdif(std::string_view text) {
   struct Pending {
     std::size_t first = 0, count = 0;
     int line = 0;
+    bool refused = false;  // a field of it could not be read whole
   };
   std::vector<Pending> done;
   Pending current;
@@ -135,7 +196,7 @@ AdifFile readAdif(std::string_view text) {
     const std::size_t close = text.find('>', open + 1);
     const int at = lineAt(open);
     if (close == std::string_view::npos) {
-      file.problems.push_back({at, "a '<' without its '>'"});
+      file.problems.add(at, "a '<' without its '>'");
       break;
     }
     const std::string_view tagText = text.substr(open + 1, close - open - 1);
@@ -147,7 +208,9 @@ AdifFile readAdif(std::string_view text) {
         dropCurrent();
       } else if (isTag(tagText, "EOR")) {
         if (inHeader) {
-          file.problems.push_back({at, "<EOR> inside the header"});
+          file.problems.add(at, "<EOR> inside the header");
+        } else if (current.refused) {
+          dropCurrent();
         } else if (current.count > 0) {
           done.push_back(current);
         }
@@ -163,20 +226,33 @@ AdifFile readAdif(std::string_view text) {
       lengthText = lengthText.substr(0, typeColon);
     lengthText = store::trim(lengthText);
     if (name.empty() || !allDigits(lengthText) || lengthText.size() > 7) {
-      file.problems.push_back({at, "cannot read the field <" + std::string(tagText.substr(0, 40)) + ">"});
+      file.problems.add(at, "cannot read the field <" + std::string(tagText.substr(0, 40)) + ">");
       pos = close + 1;
       continue;
     }
     std::size_t length = 0;
     for (char c : lengthText) length = length * 10 + static_cast<std::size_t>(c - '0');
     if (length > kMaxFieldLength || close + 1 + length > text.size()) {
-      file.problems.push_back(
-          {at, "field " + store::upperCase(name) + " runs past the end of the file; the rest cannot be read"});
+      file.problems.add(at, "field " + store::upperCase(name) + " runs past the end of the file; the rest cannot be read");
       dropCurrent();
       pos = text.size();
       break;
     }
-    AdifField field{name, text.substr(close + 1, length), at};
+    const std::size_t start = close + 1;
+    std::size_t size = length;
+    switch (countedAs(text, start, length, &size)) {
+      case Counted::Bytes: break;
+      case Counted::Characters: ++file.lengthsInCharacters; break;
+      case Counted::Neither:
+        if (!inHeader) {
+          if (current.count == 0) current.line = at;
+          current.refused = true;
+        }
+        file.problems.add(at, "field " + store::upperCase(name) +
+                                  ": its length cuts a letter in two, in bytes and in characters alike");
+        break;
+    }
+    AdifField field{name, text.substr(start, size), at};
     if (inHeader) {
       file.header.push_back(std::move(field));
     } else {
@@ -184,17 +260,17 @@ AdifFile readAdif(std::string_view text) {
       file.fields.push_back(field);
       ++current.count;
     }
-    pos = close + 1 + length;
+    pos = start + size;
   }
-  if (current.count > 0) {
-    file.problems.push_back({current.line, "the last record has no <EOR>"});
+  if (current.count > 0 && !current.refused) {
+    file.problems.add(current.line, "the last record has no <EOR>");
     dropCurrent();
   }
   file.records.reserve(done.size());
   for (const Pending& p : done)
     file.records.push_back({std::span<const AdifField>(file.fields.data() + p.first, p.count), p.line});
   if (hasHeader && !file.sawHeaderEnd && file.records.empty() && file.problems.empty())
-    file.problems.push_back({1, "no <EOH> ends the header"});
+    file.problems.add(1, "no <EOH> ends the header");
   return file;
 }
 
@@ -206,6 +282,86 @@ void appendAdifField(std::string& out, std::string_view name, std::string_view v
   out += '>';
   out += value;
   out += ' ';
+}
+
+bool holdsControlCharacters(std::string_view value) {
+  for (char c : value) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && c != '\t' && c != '\r' && c != '\n') || b == 0x7F) return true;
+  }
+  return false;
+}
+
+std::string toAscii(std::string_view cp437) {
+  // The upper half of code page 437, 0x80 to 0xFF, each as ASCII.
+  static const char* const kAscii[128] = {
+      "C", "u", "e", "a", "a", "a", "a", "c", "e", "e", "e", "i", "i", "i", "A", "A",  // 80
+      "E", "ae", "AE", "o", "o", "o", "u", "u", "y", "O", "U", "c", "L", "Y", "Pts", "f",  // 90
+      "a", "i", "o", "u", "n", "N", "a", "o", "?", "-", "-", "1/2", "1/4", "!", "<<", ">>",  // A0
+      "#", "#", "#", "|", "+", "+", "+", "+", "+", "+", "|", "+", "+", "+", "+", "+",  // B0
+      "+", "+", "+", "+", "-", "+", "+", "+", "+", "+", "+", "+", "+", "=", "+", "+",  // C0
+      "+", "+", "+", "+", "+", "+", "+", "+", "+", "+", "+", "#", "#", "#", "#", "#",  // D0
+      "a", "ss", "G", "p", "S", "s", "u", "t", "F", "Th", "O", "d", "oo", "f", "e", "n",  // E0
+      "=", "+/-", ">=", "<=", "|", "|", "/", "~", "o", ".", ".", "v", "n", "2", "#", " ",  // F0
+  };
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80)
+      out += kAscii[b - 0x80];
+    else if (b < 0x20 || b == 0x7F)
+      out += ' ';
+    else
+      out += c;
+  }
+  return out;
+}
+
+bool printableAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+std::string escapedBytes(std::string_view cp437) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(cp437.size() * 2);
+  for (char c : cp437) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c >= ' ' && c <= '~' && c != '%') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> unescapedBytes(std::string_view ascii) {
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(ascii.size());
+  for (std::size_t i = 0; i < ascii.size(); ++i) {
+    const char c = ascii[i];
+    if (c < ' ' || c > '~') return std::nullopt;
+    if (c != '%') {
+      out += c;
+      continue;
+    }
+    if (i + 2 >= ascii.size()) return std::nullopt;
+    const int high = hex(ascii[i + 1]), low = hex(ascii[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
 }
 
 std::string toUtf8(std::string_view cp437) {

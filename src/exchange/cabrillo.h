@@ -8,11 +8,18 @@
 // date YYYY-MM-DD, time HHMM. The exchanges differ by contest but sent and received carry
 // the same number of fields; an odd field at the end is the transmitter of a multi-operator
 // station.
+//
+// A QSO line is taken only when its fields read as what they are: a frequency or a band, one
+// of the five modes, a day, a time, and both calls looking like callsigns where the
+// exchanges put them. Any other line is refused with its line number and why; nothing of it
+// is logged. Lines end with CR LF, LF or a lone CR.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "exchange/line_problems.h"
 
 namespace talvo::exchange {
 
@@ -27,16 +34,17 @@ struct CabrilloQso {
   std::vector<std::string> sent, received;
 };
 
-struct CabrilloProblem {
-  int line = 0;
-  std::string why;
-};
+using CabrilloProblem = LineProblem;
 
 struct CabrilloLog {
   std::string contest;  // the CONTEST: header, upper case
   std::vector<CabrilloQso> qsos;
-  std::vector<CabrilloProblem> problems;
+  LineProblems problems;
 };
+
+// Letters and digits (portable parts after "/"), a digit with something before it and a
+// letter after it, ending in a letter: W1AW, 2E0ABC, 4U1ITU, DL1ABC/P; not 599, 05, 5NN, CW.
+bool looksLikeCallsign(std::string_view text);
 
 bool looksLikeCabrillo(std::string_view text);
 CabrilloLog readCabrillo(std::string_view text);

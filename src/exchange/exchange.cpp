@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <sstream>
 #include <deque>
@@ -20,7 +21,10 @@
 #include "edit/logged_contacts.h"
 #include "exchange/adif.h"
 #include "exchange/cabrillo.h"
+#include "exchange/eqsl_confirmations.h"
+#include "exchange/export_target.h"
 #include "rules/band_rules.h"
+#include "rules/mode_table.h"
 #include "rules/prefix_lookup.h"
 #include "rules/special_rules.h"
 #include "store/backup.h"
@@ -101,53 +105,35 @@ bool isTrue(const std::string& field) { return !field.empty() && isTrue(field[0]
 // ---------------------------------------------------------------------------------------
 // Bands and modes as ADIF names them
 
-struct AdifBand {
-  const char* name;
-  double low, high;  // MHz, both inclusive
-};
-constexpr AdifBand kAdifBands[] = {
-    {"2190m", 0.1357, 0.1378}, {"630m", 0.472, 0.479}, {"560m", 0.501, 0.504}, {"160m", 1.8, 2.0},
-    {"80m", 3.5, 4.0},         {"60m", 5.06, 5.45},     {"40m", 7.0, 7.3},      {"30m", 10.1, 10.15},
-    {"20m", 14.0, 14.35},      {"17m", 18.068, 18.168}, {"15m", 21.0, 21.45},   {"12m", 24.89, 24.99},
-    {"10m", 28.0, 29.7},       {"8m", 40.0, 45.0},      {"6m", 50.0, 54.0},     {"5m", 54.000001, 69.9},
-    {"4m", 70.0, 71.0},        {"2m", 144.0, 148.0},    {"1.25m", 222.0, 225.0}, {"70cm", 420.0, 450.0},
-};
-
+// ADIF's name of the band a frequency lies in, "" for none of the logged bands.
 std::string adifBandOf(double mhz) {
-  const double f = std::round(mhz * 1000.0) / 1000.0;
-  for (const AdifBand& b : kAdifBands)
-    if (f >= b.low - 1e-9 && f <= b.high + 1e-9) return b.name;
-  return "";
+  const LoggedBand* band = bandOf(mhz);
+  return band ? band->adif : "";
 }
 
+// The lower edge of a band ADIF names, when it is one of the logged bands.
 std::optional<double> adifBandEdge(std::string_view name) {
-  const std::string n = store::lowerCase(store::trim(name));
-  for (const AdifBand& b : kAdifBands)
-    if (n == b.name) return b.low;
-  return std::nullopt;
+  const LoggedBand* band = adifBandNamed(name);
+  return band ? std::optional<double>(band->low) : std::nullopt;
 }
 
-// Modes of the ADIF mode list; a mode of ours outside it travels as APP_TALVO_MODE alone.
-bool adifMode(std::string_view mode) {
-  static const char* const kModes[] = {"AM",    "ARDOP", "ATV",  "C4FM",  "CHIP",   "CLO",    "CONTESTI", "CW",
-                                       "DIGITALVOICE", "DOMINO", "DSTAR", "FAX", "FM", "FSK441", "FT8", "HELL",
-                                       "ISCAT", "JT4",   "JT6M", "JT9",   "JT44",   "JT65",   "MFSK",     "MSK144",
-                                       "MT63",  "OLIVIA", "OPERA", "PAC",  "PAX",    "PKT",    "PSK",      "PSK2K",
-                                       "Q15",   "QRA64", "ROS",  "RTTY",  "RTTYM",  "SSB",    "SSTV",     "T10",
-                                       "THOR",  "THRB",  "TOR",  "V4",    "VOI",    "WINMOR", "WSPR"};
-  for (const char* m : kModes)
-    if (mode == m) return true;
-  return false;
-}
+// Can our Band field (N 6.3) keep this frequency?
+bool fitsBandField(double mhz) { return std::round(mhz * 1000.0) / 1000.0 <= 99.999; }
 
-// The award category a confirmation service matches modes by.
-std::string modeCategory(std::string_view mode) {
-  const std::string m = store::upperCase(store::trim(mode));
-  if (m == "CW") return "CW";
-  if (m == "SSB" || m == "AM" || m == "FM" || m == "USB" || m == "LSB" || m == "DIGITALVOICE" || m == "PH" ||
-      m == "PHONE")
-    return "PHONE";
+// The category a confirmation service matches modes by (CW, phone, data), of a stored mode
+// or of a file's MODE and SUBMODE. An image mode or a text of no mode is data, as the
+// services class it.
+std::string modeCategory(ModeGroup group) {
+  if (group == ModeGroup::kCw) return "CW";
+  if (group == ModeGroup::kPhone) return "PHONE";
   return "DATA";
+}
+std::string storedModeCategory(std::string_view stored) { return modeCategory(modeGroup(stored)); }
+std::string fileModeCategory(std::string_view MODE, std::string_view SUBMODE) {
+  const std::string m = store::upperCase(store::trim(MODE));
+  if (m == "PH" || m == "PHONE") return "PHONE";
+  const std::optional<std::string> stored = storedModeOf(MODE, SUBMODE);
+  return stored ? storedModeCategory(*stored) : "DATA";
 }
 
 // The mode the QSO form fills in for an empty mode field: from where in its band the
@@ -165,6 +151,18 @@ std::string modeOfFrequency(double f) {
   return "RTTY";
 }
 
+// A report in dB, as today's digital modes give it: "-12", "+05".
+bool signedReport(std::string_view report) {
+  return report.size() >= 2 && (report[0] == '-' || report[0] == '+') &&
+         std::all_of(report.begin() + 1, report.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A dB report as ADIF's files carry it: the sign and at least two digits ("-5" is "-05").
+std::string adifReport(std::string_view report) {
+  if (!signedReport(report) || report.size() >= 3) return std::string(report);
+  return std::string(1, report[0]) + "0" + std::string(report.substr(1));
+}
+
 // The report the QSO form makes of a typed one: a missing report becomes the mode's full one,
 // a phone report loses its third digit, a CW or RTTY report gains it.
 std::string formReport(std::string report, std::string_view mode) {
@@ -172,6 +170,7 @@ std::string formReport(std::string report, std::string_view mode) {
   const bool phone = isPhoneMode(m);
   const std::string t(store::trim(report));
   if (t.size() < 2) return phone ? "59" : "599";
+  if (signedReport(t)) return t;  // dB, as today's digital modes report
   if (phone && t.size() == 3) return t.substr(0, 2);
   if ((m == "CW" || m == "RTTY") && t.size() == 2) return t + "9";
   return report;
@@ -235,8 +234,65 @@ bool validTime(std::string_view t) {
 
 bool validDate(std::string_view d) { return digitsOnly(d) && d.size() == 8 && Date::fromDtos(d).has_value(); }
 
-// Which of our fields an APP_TALVO_<FIELD> name carries (any letter case), or -1.
-int ownField(std::string_view name) {
+// What a confirmation file's header says of where it comes from.
+struct ConfirmingFile {
+  bool lotw = false, eqsl = false;
+};
+
+bool beginsWith(std::string_view text, std::string_view upperStart) {
+  return text.size() >= upperStart.size() && store::upperCase(text.substr(0, upperStart.size())) == upperStart;
+}
+
+ConfirmingFile confirmingFile(const AdifFile& file) {
+  ConfirmingFile from;
+  for (const AdifField& f : file.header) {
+    if (!beginsWith(f.name, "PROGRAMID") || f.name.size() != 9) continue;
+    const std::string_view id = store::trim(f.value);
+    from.lotw = beginsWith(id, "LOTW");
+    from.eqsl = beginsWith(id, "EQSL");
+  }
+  return from;
+}
+
+bool hasFieldBeginning(const AdifRecord& r, std::string_view upperStart) {
+  for (const AdifField& f : r.fields)
+    if (beginsWith(f.name, upperStart)) return true;
+  return false;
+}
+
+// Which service a record's confirmation comes from; nullopt when it confirms nothing. A
+// forced service holds for every record that says "Y" in any of the three fields. Otherwise:
+// LOTW_QSL_RCVD is LoTW; QSL_RCVD is LoTW in LoTW's reports (its APP_LoTW_ fields or the
+// file's PROGRAMID), eQSL in eQSL's, and a paper card elsewhere; EQSL_QSL_RCVD alone is eQSL.
+std::optional<ConfirmService> serviceOf(const AdifRecord& r, const ConfirmingFile& from, ConfirmService forced) {
+  const bool card = yes(r.find("QSL_RCVD")), lotw = yes(r.find("LOTW_QSL_RCVD")), eqsl = yes(r.find("EQSL_QSL_RCVD"));
+  if (!card && !lotw && !eqsl) return std::nullopt;
+  if (forced != ConfirmService::Guess) return forced;
+  if (lotw) return ConfirmService::Lotw;
+  if (card) {
+    if (from.lotw || hasFieldBeginning(r, "APP_LOTW_")) return ConfirmService::Lotw;
+    if (from.eqsl || hasFieldBeginning(r, "APP_EQSL_")) return ConfirmService::Eqsl;
+    return ConfirmService::Card;
+  }
+  return ConfirmService::Eqsl;
+}
+
+// The day an eQSL arrived, when the record says (EQSL_QSLRDATE, else QSLRDATE).
+Date receivedOn(const AdifRecord& r) {
+  for (const char* name : {"EQSL_QSLRDATE", "QSLRDATE"})
+    if (const std::string_view* d = r.find(name); d && validDate(store::trim(*d)))
+      return Date::fromDtos(store::trim(*d)).value_or(Date());
+  return Date();
+}
+
+
+// Our fields whose text is not printable ASCII travel escaped (escapedBytes) under their
+// name with this suffix: APP_TALVO_COMMENTS_CP437.
+constexpr std::string_view kEscapedSuffix = "_CP437";
+
+// Which of our fields an APP_TALVO_<FIELD> name carries (any letter case), or -1; *escaped
+// tells the escaped form.
+int ownField(std::string_view name, bool* escaped) {
   constexpr std::string_view kPrefix = "APP_TALVO_";
   if (name.size() <= kPrefix.size()) return -1;
   const auto caseless = [](std::string_view a, std::string_view upper) {
@@ -246,9 +302,17 @@ int ownField(std::string_view name) {
     return true;
   };
   if (!caseless(name.substr(0, kPrefix.size()), kPrefix)) return -1;
+  *escaped = name.size() > kEscapedSuffix.size() &&
+             caseless(name.substr(name.size() - kEscapedSuffix.size()), kEscapedSuffix);
+  if (*escaped) name.remove_suffix(kEscapedSuffix.size());
   for (int f = 0; f < kFieldCount; ++f)
     if (caseless(name, appName(f))) return f;
   return -1;
+}
+
+// Does the record carry our own field f, plain or escaped?
+bool carries(const AdifRecord& r, int f) {
+  return r.find(appName(f)) != nullptr || r.find(appName(f) + std::string(kEscapedSuffix)) != nullptr;
 }
 
 // What reading one record counted (cuts, replaced letters); nullptr when nobody asks.
@@ -256,6 +320,7 @@ struct Tally {
   std::map<std::string, long> cut;
   long replaced = 0;
   long frequencyNotKept = 0;
+  long bandEdgeForFrequency = 0;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -275,11 +340,18 @@ class Reader {
   Converted convert(const AdifRecord& r) const {
     Converted c;
     Raw& raw = c.raw;
-    const auto has = [&](int f) { return r.find(appName(f)) != nullptr; };
+    const auto has = [&](int f) { return carries(r, f); };
+    // A NUL or another control byte is no text of a log: the record is refused, as any
+    // value that cannot be read, rather than stored with a blank or a broken call.
+    for (const AdifField& field : r.fields)
+      if (holdsControlCharacters(field.value)) {
+        c.failure = store::upperCase(field.name) + " holds control characters";
+        break;
+      }
 
     const std::string_view* call = r.find("CALL");
     std::string callText = call ? store::upperCase(store::trim(text(*call, false))) : "";
-    if (callText.empty() && !has(kCall)) c.failure = "no CALL";
+    if (callText.empty() && !has(kCall) && c.failure.empty()) c.failure = "no CALL";
     raw[kCall] = fit(kCall, callText);
 
     const std::string_view* date = r.find("QSO_DATE");
@@ -299,24 +371,19 @@ class Reader {
         c.failure = time ? "TIME_ON " + std::string(store::trim(*time)) + " is not a time HHMM" : "no TIME_ON";
     }
 
+    // FREQ where our Band field can keep it; else the lower edge of the file's BAND (a FREQ
+    // written in kHz, or one beyond the field, still leaves the contact its band).
+    const std::string_view* freq = r.find("FREQ");
+    const std::string_view* band = r.find("BAND");
+    const double stated = freq ? parseNumber(*freq).value_or(0) : 0;  // 0: none
+    const double edge = band ? adifBandEdge(*band).value_or(0) : 0;
     double mhz = 0;
-    bool stated = false;
-    if (const std::string_view* freq = r.find("FREQ")) {
-      if (auto v = parseNumber(*freq); v && *v > 0) {
-        mhz = *v;
-        stated = true;
-      }
-    }
-    if (!stated) {
-      if (const std::string_view* band = r.find("BAND")) {
-        if (auto edge = adifBandEdge(*band)) {
-          mhz = *edge;
-          stated = true;
-        }
-      }
-    }
-    if (stated && std::round(mhz * 1000.0) / 1000.0 > 99.999) {
-      mhz = 0;
+    if (stated > 0 && fitsBandField(stated)) {
+      mhz = stated;
+    } else if (edge > 0 && fitsBandField(edge)) {
+      mhz = edge;
+      if (freq && tally_ && !has(kBand)) ++tally_->bandEdgeForFrequency;
+    } else if (stated > 0 || edge > 0) {
       if (tally_ && !has(kBand)) ++tally_->frequencyNotKept;
     }
     raw[kBand] = number(mhz, L_.field[kBand]);
@@ -345,8 +412,18 @@ class Reader {
     raw[kSpecial] = padded("", L_.width(kSpecial));
     raw[kQzone] = padded("", L_.width(kQzone));
 
-    for (const AdifField& field : r.fields)
-      if (const int f = ownField(field.name); f >= 0) raw[f] = ownValue(f, field.value);
+    for (const AdifField& field : r.fields) {
+      bool escaped = false;
+      const int f = ownField(field.name, &escaped);
+      if (f < 0) continue;
+      if (!escaped) {
+        raw[f] = ownValue(f, field.value);
+      } else if (const auto bytes = unescapedBytes(field.value)) {
+        raw[f] = fit(f, store::trimRight(*bytes));
+      } else if (c.failure.empty()) {
+        c.failure = store::upperCase(field.name) + " is not our escaped text";
+      }
+    }
     return c;
   }
 
@@ -381,10 +458,8 @@ class Reader {
     const std::string mode = m ? store::upperCase(store::trim(*m)) : "";
     const std::string sub = s ? store::upperCase(store::trim(*s)) : "";
     if (mode.empty()) return modeOfFrequency(mhz);
-    if (mode == "USB" || mode == "LSB" || mode == "SSB") return "SSB";
-    if (mode == "CW" || mode == "RTTY" || mode == "AM" || mode == "FM") return mode;
-    if (!sub.empty() && sub.size() <= L_.width(kMode)) return sub;
-    return mode;
+    // A MODE on neither of ADIF's lists (a contest log's DATA) is kept as it is written.
+    return storedModeOf(mode, sub).value_or(mode);
   }
 
   const Layout& L_;
@@ -395,7 +470,7 @@ class Reader {
 // Our record -> ADIF
 
 std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& entities, const std::string& stationCall,
-                       const Reader& check, long* withoutEntity) {
+                       bool eqslConfirmed, const Reader& check, long* withoutEntity) {
   std::vector<AdifField> fields;
   std::vector<std::string> values;  // what the fields' views point at (never reallocated)
   values.reserve(24);
@@ -405,36 +480,41 @@ std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& ent
     fields.push_back({name, values.back(), 0});
   };
   const std::string call(store::trim(raw[kCall]));
-  if (!call.empty()) add("CALL", toUtf8(call));
+  if (!call.empty()) add("CALL", toAscii(call));
   if (validDate(raw[kDate])) add("QSO_DATE", raw[kDate]);
   if (digitsOnly(raw[kTime]) && validTime(raw[kTime])) add("TIME_ON", raw[kTime]);
   const auto mhz = parseNumber(raw[kBand]);
   if (mhz && *mhz > 0) {
-    std::string freq(store::trim(number(*mhz, L.field[kBand])));
+    // With the field's decimals, in as many places as it takes (a 2 m frequency needs a
+    // fourth place before the point, which the field keeps at the cost of a decimal).
+    const auto text = store::formatNumber(*mhz, 12, L.field[kBand].decimals);
+    std::string freq(store::trim(text ? *text : raw[kBand]));
     add("FREQ", freq);
     if (const std::string band = adifBandOf(*mhz); !band.empty()) add("BAND", band);
   }
-  const std::string mode(store::trim(raw[kMode]));
-  if (mode == "SSB") {
-    add("MODE", "SSB");
-    // The sideband of the convention: lower below 10 MHz, upper above (and on 60 m).
-    if (mhz && *mhz > 0) add("SUBMODE", *mhz < 10 && !(*mhz >= 5 && *mhz < 6) ? "LSB" : "USB");
-  } else if (adifMode(mode)) {
-    add("MODE", mode);
-  } else if (mode == "FT4" || mode == "JS8") {
-    add("MODE", "MFSK");
-    add("SUBMODE", mode);
+  // MODE and SUBMODE from ADIF's lists; a text of no ADIF name of its own goes as the
+  // nearest MODE, its exact text in our own field (the check below finds it differs).
+  if (const std::string mode(store::trim(raw[kMode])); !mode.empty()) {
+    const AdifModeName adif = adifModeOf(mode);
+    add("MODE", adif.MODE);
+    if (!adif.SUBMODE.empty()) {
+      add("SUBMODE", adif.SUBMODE);
+    } else if (adif.MODE == "SSB" && mhz && *mhz > 0) {
+      // The sideband of the convention: lower below 10 MHz, upper above (and on 60 m).
+      add("SUBMODE", *mhz < 10 && !(*mhz >= 5 && *mhz < 6) ? "LSB" : "USB");
+    }
   }
   const std::string rst(store::trim(raw[kRst])), rstrx(store::trim(raw[kRstrx]));
-  if (!rst.empty()) add("RST_SENT", toUtf8(rst));
-  if (!rstrx.empty()) add("RST_RCVD", toUtf8(rstrx));
+  if (!rst.empty()) add("RST_SENT", adifReport(toAscii(rst)));
+  if (!rstrx.empty()) add("RST_RCVD", adifReport(toAscii(rstrx)));
   // An absent QSL_RCVD or QSL_SENT reads as "N".
   if (isTrue(raw[kConfirm])) add("QSL_RCVD", "Y");
   if (isTrue(raw[kSentqsl]) || isTrue(raw[kPrintqsl])) add("QSL_SENT", isTrue(raw[kSentqsl]) ? "Y" : "Q");
+  if (eqslConfirmed) add("EQSL_QSL_RCVD", "Y");
   const std::string manager(store::trim(raw[kManager]));
-  if (!manager.empty()) add("QSL_VIA", toUtf8(manager));
+  if (!manager.empty()) add("QSL_VIA", toAscii(manager));
   const std::string comment(store::trimRight(raw[kComments]));
-  if (!comment.empty()) add("COMMENT", toUtf8(comment));
+  if (!comment.empty()) add("COMMENT", toAscii(comment));
   const std::string precall(store::trimRight(raw[kPrecall]));
   const std::string special(store::trimRight(raw[kSpecial]));
   if (const int zone = zoneNumber(raw[kQzone]); zone > 0 && raw[kQzone] == twoDigits(zone))
@@ -449,9 +529,10 @@ std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& ent
                   "ND OH OK OR PA RI SC SD TN TX UT VT VA WA WV WI WY")
               .find(special) != std::string::npos)
     add("STATE", special);
+  // A Canadian province is a STATE of ADIF's list (VE_PROV is for reading older files only).
   if (precall == "VE")
-    if (const char* prov = provinceOut(special)) add("VE_PROV", prov);
-  if (!stationCall.empty()) add("STATION_CALLSIGN", stationCall);
+    if (const char* prov = provinceOut(special)) add("STATE", prov);
+  if (!stationCall.empty()) add("STATION_CALLSIGN", toAscii(stationCall));
 
   // Our own fields wherever the names above do not carry them back exactly.
   const AdifRecord standard{fields, 0};
@@ -459,9 +540,14 @@ std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& ent
   std::string out;
   out.reserve(400);
   for (const AdifField& f : standard.fields) appendAdifField(out, f.name, f.value);
+  // Exactly, and in ASCII as every field of the file: text beyond it escaped, under a name
+  // of its own.
   auto own = [&](int f) {
     std::string value(L.field[f].type == store::FieldType::Numeric ? store::trim(raw[f]) : store::trimRight(raw[f]));
-    appendAdifField(out, appName(f), toUtf8(value));
+    if (printableAscii(value))
+      appendAdifField(out, appName(f), value);
+    else
+      appendAdifField(out, appName(f) + std::string(kEscapedSuffix), escapedBytes(value));
   };
   own(kPrecall);
   if (!special.empty()) own(kSpecial);
@@ -484,7 +570,10 @@ std::string readWhole(const fs::path& file) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) throw ExchangeError("There is no file " + file.string() + ".");
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw ExchangeError("TALVO cannot read " + file.string() + ": " + std::strerror(errno) + ".");
+  if (!in) {
+    const int error = errno;
+    throw ExchangeError("TALVO cannot read " + file.string() + ": " + std::strerror(error) + ".");
+  }
   std::string text(static_cast<std::size_t>(fs::file_size(file, ec)), '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (ec || in.bad() || static_cast<std::size_t>(in.gcount()) != text.size())
@@ -493,24 +582,14 @@ std::string readWhole(const fs::path& file) {
 }
 
 // Writes a file whole through a temporary file beside it, so a reader never sees half of it.
+// A leftover under the temporary name (a link, say) goes first: the new file is always new.
 void writeWhole(const fs::path& file, const std::string& text) {
-  fs::path tmp = file;
-  tmp += ".~tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
-      std::error_code ignored;
-      fs::remove(tmp, ignored);
-      throw ExchangeError("TALVO cannot write " + file.string() + ": " + std::strerror(errno) + ".");
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    throw ExchangeError("TALVO cannot write " + file.string() + ": " + ec.message() + ".");
+  std::error_code ignored;
+  fs::remove(store::siblingTempPath(file), ignored);
+  try {
+    store::writeFileWhole(file, text, file.string(), store::FileEnv{});
+  } catch (const store::StoreFault& fault) {
+    throw ExchangeError("TALVO " + inWords(fault) + ".");
   }
 }
 
@@ -526,6 +605,24 @@ std::string allRecords(const DbfTable& table) {
   out.reserve(len * table.recordCount());
   for (std::uint32_t r = 1; r <= table.recordCount(); ++r) out.append(table.record(r), len);
   return out;
+}
+
+// The list of unmatched confirmations beside the confirmation file, or else (a folder the
+// operator may only read, a full disk there) in the station's folder; where it went. When
+// neither place takes it, nothing is confirmed: the operator would not learn what was left.
+fs::path writeUnmatched(App& app, const fs::path& beside, const std::string& text) {
+  try {
+    writeWhole(beside, text);
+    return beside;
+  } catch (const ExchangeError& first) {
+    const fs::path inStation = app.ws.hostPath(app.files.XQSO).parent_path() / beside.filename();
+    try {
+      writeWhole(inStation, text);
+      return inStation;
+    } catch (const ExchangeError& second) {
+      throw ExchangeError(std::string(first.what()) + " " + second.what() + " Nothing was confirmed.");
+    }
+  }
 }
 
 // Replaces the contact table in one step: a dated backup of the old one, the new table
@@ -662,9 +759,11 @@ Resolved resolve(App& app, const EntityNumbers& entities, const AdifRecord& r, c
         if (state.size() == 2) special = state;
       }
     }
+    // A province as ADIF's STATE gives it, or as the older VE_PROV did.
     if (prefix == "VE" && store::trim(special) == "?") {
-      if (const std::string_view* pv = r.find("VE_PROV"))
-        if (const char* ours = provinceIn(store::upperCase(store::trim(*pv)))) special = ours;
+      for (const char* name : {"STATE", "VE_PROV"})
+        if (const std::string_view* pv = r.find(name))
+          if (const char* ours = provinceIn(store::upperCase(store::trim(*pv)))) special = ours;
     }
     countryAt(app, prefix);
     std::string zone = FINDSPZONE(app, special, prefix);
@@ -690,20 +789,27 @@ Resolved resolve(App& app, const EntityNumbers& entities, const AdifRecord& r, c
   return out;
 }
 
+// Our own contact carried over as it was logged: still undetermined where it says "?", and
+// counted as the resolution of a new one would count it.
+void countUndetermined(const Raw& raw, ImportSummary& sum) {
+  if (store::trim(raw[kPrecall]) == "?") ++sum.unresolvedCountry;
+  if (store::trim(raw[kQzone]) == "?") ++sum.unresolvedZone;
+  if (raw[kPrecall][0] == 'U' && store::trim(raw[kSpecial]) == "?") ++sum.unresolvedOblast;
+}
+
 // Has the log a place for a field of this name (any letter case)?
 bool placeFor(std::string_view name) {
   static const std::unordered_set<std::string_view> kUsed = {
       "CALL",     "QSO_DATE", "TIME_ON", "FREQ",    "BAND",         "MODE", "SUBMODE", "RST_SENT",
       "RST_RCVD", "QSL_RCVD", "LOTW_QSL_RCVD", "QSL_SENT", "QSL_VIA", "COMMENT", "COMMENT_INTL", "CQZ",
-      "STATE",    "VE_PROV",  "DXCC",    "STATION_CALLSIGN", "OPERATOR", "MY_CALL"};
+      "STATE",    "VE_PROV",  "DXCC",    "STATION_CALLSIGN", "OPERATOR", "MY_CALL", "EQSL_QSL_RCVD", "EQSL_QSLRDATE"};
   char upper[32];
   if (name.size() >= sizeof upper) return false;
   for (std::size_t i = 0; i < name.size(); ++i) upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
   const std::string_view u(upper, name.size());
   if (u.substr(0, 10) == "APP_TALVO_") {
-    for (int f = 0; f < kFieldCount; ++f)
-      if (u == appName(f)) return true;
-    return false;
+    bool escaped = false;
+    return ownField(u, &escaped) >= 0;
   }
   return kUsed.count(u) != 0;
 }
@@ -719,15 +825,18 @@ long minutesApart(const Date& a, int hhmmA, const Date& b, int hhmmB) {
 // ---------------------------------------------------------------------------------------
 
 ExportSummary exportLog(App& app, const EntityNumbers& entities, const fs::path& file, std::optional<Date> since,
-                        const std::string& stationCall) {
+                        const std::string& stationCall, bool force) {
+  const ExportTarget target =
+      exportTarget(file, app.ws.hostPath(app.files.XQSO).parent_path(), app.USERSUFFIX, force);
   const DbfTable& table = qsoTable(app);
   const Layout layout(table);
   const Reader check(layout, nullptr);
+  const EqslConfirmations eqsl = EqslConfirmations::read(app);
   ExportSummary sum;
   std::string out;
   out.reserve(static_cast<std::size_t>(table.recordCount()) * 330 + 512);
   out += "TALVO log export";
-  if (!stationCall.empty()) out += " of " + stationCall;
+  if (!stationCall.empty()) out += " of " + toAscii(stationCall);
   out += "\n";
   appendAdifField(out, "ADIF_VER", "3.1.4");
   appendAdifField(out, "PROGRAMID", "TALVO");
@@ -753,10 +862,19 @@ ExportSummary exportLog(App& app, const EntityNumbers& entities, const fs::path&
       ++sum.beforeSince;
       continue;
     }
-    out += adifRecord(layout, raw, entities, stationCall, check, &sum.withoutEntityNumber);
+    const bool byEqsl = eqsl.contains(Date::fromDtos(raw[kDate]).value_or(Date()), raw[kTime], raw[kCall]);
+    out += adifRecord(layout, raw, entities, stationCall, byEqsl, check, &sum.withoutEntityNumber);
     ++sum.exported;
   }
-  writeWhole(file, out);
+  if (target.standardOutput) {
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    if (!std::cout.flush()) {
+      const int error = errno;
+      throw ExchangeError(std::string("TALVO cannot write to standard output: ") + std::strerror(error) + ".");
+    }
+  } else {
+    writeWhole(target.file, out);
+  }
   return sum;
 }
 
@@ -769,16 +887,17 @@ ImportSummary importFile(App& app, const EntityNumbers& entities, const fs::path
   AdifFile adif;
   std::deque<std::string> cabrilloValues;
   std::deque<std::vector<AdifField>> cabrilloFields;
-  std::vector<LineProblem> problems;
+  LineProblems problems;
   if (looksLikeCabrillo(text)) {
     sum.format = "Cabrillo";
     const CabrilloLog log = readCabrillo(text);
-    for (const auto& p : log.problems) problems.push_back({p.line, p.why});
+    problems = log.problems;
     records = cabrilloRecords(app, log, tally, cabrilloValues, cabrilloFields);
   } else if (looksLikeAdif(text)) {
     sum.format = "ADIF";
     adif = readAdif(text);
-    for (const auto& p : adif.problems) problems.push_back({p.line, p.why});
+    problems = adif.problems;
+    sum.lengthsInCharacters = adif.lengthsInCharacters;
     records = adif.records;
   } else {
     throw ExchangeError(file.string() + " is neither an ADIF file nor a Cabrillo log; nothing was added.");
@@ -798,14 +917,16 @@ ImportSummary importFile(App& app, const EntityNumbers& entities, const fs::path
   const Layout layout(table);
   const Reader reader(layout, &tally);
   LoggedContacts logged = LoggedContacts::read(table);
+  EqslConfirmations eqsl = EqslConfirmations::read(app);
 
   std::string added;
+  LineProblems refused;
   for (const AdifRecord& r : records) {
     for (const AdifField& f : r.fields)
       if (!placeFor(f.name)) ++sum.ignoredFields[store::upperCase(f.name)];
     Converted c = reader.convert(r);
     if (!c.failure.empty()) {
-      problems.push_back({r.line, c.failure});
+      refused.add(r.line, c.failure);
       continue;
     }
     const Date date = Date::fromDtos(c.raw[kDate]).value_or(Date());
@@ -813,11 +934,12 @@ ImportSummary importFile(App& app, const EntityNumbers& entities, const fs::path
       ++sum.duplicates;
       continue;
     }
-    if (r.find(appName(kPrecall))) {
+    if (carries(r, kPrecall)) {
       // Our own export: the country, identifier and zone as they were logged.
       const std::string precall(store::trimRight(c.raw[kPrecall]));
       if (!precall.empty() && precall != "?" && !countries.count(precall)) ++sum.unknownCountryPrefix;
-      if (!r.find(appName(kQzone))) {
+      countUndetermined(c.raw, sum);
+      if (!carries(r, kQzone)) {
         const int zone = zoneNumber(r.find("CQZ") ? *r.find("CQZ") : "");
         c.raw[kQzone] = padded(zone > 0 ? twoDigits(zone) : "", layout.width(kQzone));
       }
@@ -830,18 +952,26 @@ ImportSummary importFile(App& app, const EntityNumbers& entities, const fs::path
     logged.add(date, c.raw[kTime], c.raw[kCall]);
     added += layout.record(c.raw);
     ++sum.added;
+    if (yes(r.find("EQSL_QSL_RCVD"))) {
+      eqsl.add(c.raw[kCall], date, c.raw[kTime], c.raw[kBand], c.raw[kMode], receivedOn(r));
+      ++sum.eqslConfirmations;
+    }
   }
-  std::sort(problems.begin(), problems.end(), [](const LineProblem& a, const LineProblem& b) { return a.line < b.line; });
+  problems.merge(refused);
   sum.problems = std::move(problems);
   sum.cut = tally.cut;
   sum.replacedCharacters = tally.replaced;
   sum.frequencyNotKept = tally.frequencyNotKept;
+  sum.bandEdgeForFrequency = tally.bandEdgeForFrequency;
+  // The eQSL marks first: one left over by a log that then could not be written names a
+  // contact that is not there, which nothing reads as a confirmation.
+  eqsl.save(app);
   if (sum.added > 0) replaceLog(app, allRecords(qsoTable(app)) + added);
   app.ws.select(kAreaQso);
   return sum;
 }
 
-ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmatchedFile) {
+ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmatchedFile, ConfirmService service) {
   const std::string text = readWhole(file);
   if (!looksLikeAdif(text)) throw ExchangeError(file.string() + " is not an ADIF file; nothing was confirmed.");
   AdifFile adif = readAdif(text);
@@ -851,7 +981,7 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
     throw ExchangeError("TALVO cannot read " + file.string() + " (" + why + "); nothing was confirmed.");
   }
   ConfirmSummary sum;
-  for (const auto& p : adif.problems) sum.problems.push_back({p.line, p.why});
+  sum.problems = adif.problems;
   sum.records = static_cast<long>(adif.records.size());
 
   const DbfTable& table = qsoTable(app);
@@ -859,6 +989,8 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
   std::string records = allRecords(table);
   const std::size_t len = static_cast<std::size_t>(layout.recordLength);
   const std::size_t confirmAt = static_cast<std::size_t>(layout.field[kConfirm].offset);
+  EqslConfirmations eqsl = EqslConfirmations::read(app);
+  const ConfirmingFile from = confirmingFile(adif);
 
   struct Logged {
     long minute;
@@ -875,12 +1007,18 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
     const auto date = Date::fromDtos(raw[kDate]);
     if (!date || date->empty() || !digitsOnly(raw[kTime])) continue;
     const double mhz = parseNumber(raw[kBand]).value_or(0);
-    const std::string key = keyOf(store::upperCase(store::trim(raw[kCall])), adifBandOf(mhz), modeCategory(raw[kMode]));
+    const std::string key =
+        keyOf(store::upperCase(store::trim(raw[kCall])), adifBandOf(mhz), storedModeCategory(raw[kMode]));
     byKey[key].push_back({minutesApart(*date, std::atoi(raw[kTime].c_str()), Date::fromJulian(0), 0), i});
   }
+  // Is the contact of record `index` confirmed by this service already?
+  auto confirmedBy = [&](ConfirmService by, std::uint32_t index) {
+    if (by != ConfirmService::Eqsl) return isTrue(records[index * len + confirmAt]);
+    const Raw raw = layout.read(records.data() + index * len);
+    return eqsl.contains(Date::fromDtos(raw[kDate]).value_or(Date()), raw[kTime], raw[kCall]);
+  };
 
   std::string unmatched;
-  std::vector<std::uint32_t> toConfirm;
   for (const AdifRecord& r : adif.records) {
     const std::string_view* call = r.find("CALL");
     const std::string_view* date = r.find("QSO_DATE");
@@ -888,6 +1026,7 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
     std::string band = r.find("BAND") ? store::lowerCase(store::trim(*r.find("BAND"))) : "";
     if (band.empty() && r.find("FREQ")) band = adifBandOf(parseNumber(*r.find("FREQ")).value_or(0));
     const std::string mode(r.find("MODE") ? *r.find("MODE") : std::string_view());
+    const std::string submode(r.find("SUBMODE") ? *r.find("SUBMODE") : std::string_view());
     const std::string what = std::string(call ? store::trim(*call) : "?") + " " +
                              std::string(date ? store::trim(*date) : "?") + " " +
                              std::string(time ? store::trim(*time) : "?") + " " + band + " " +
@@ -895,9 +1034,10 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
     auto list = [&](const std::string& why) {
       unmatched += "line " + std::to_string(r.line) + ": " + what + " - " + why + "\n";
     };
-    if (!(yes(r.find("QSL_RCVD")) || yes(r.find("LOTW_QSL_RCVD")))) {
+    const std::optional<ConfirmService> by = serviceOf(r, from, service);
+    if (!by) {
       ++sum.notConfirmations;
-      list("confirms nothing (neither QSL_RCVD nor LOTW_QSL_RCVD is Y)");
+      list("confirms nothing (none of QSL_RCVD, LOTW_QSL_RCVD, EQSL_QSL_RCVD is Y)");
       continue;
     }
     if (!call || !date || !validDate(store::trim(*date)) || !time || !validTime(store::trim(*time))) {
@@ -908,7 +1048,7 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
     const Date day = *Date::fromDtos(store::trim(*date));
     const long minute = minutesApart(day, std::atoi(std::string(store::trim(*time).substr(0, 4)).c_str()),
                                      Date::fromJulian(0), 0);
-    auto it = byKey.find(keyOf(store::upperCase(store::trim(*call)), band, modeCategory(mode)));
+    auto it = byKey.find(keyOf(store::upperCase(store::trim(*call)), band, fileModeCategory(mode, submode)));
     const Logged* best = nullptr;
     bool anyWithin = false;
     if (it != byKey.end()) {
@@ -916,14 +1056,19 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
         const long apart = std::labs(l.minute - minute);
         if (apart > 30) continue;
         anyWithin = true;
-        if (isTrue(records[l.index * len + confirmAt])) continue;
+        if (confirmedBy(*by, l.index)) continue;
         if (!best || apart < std::labs(best->minute - minute)) best = &l;
       }
     }
-    if (best) {
+    if (best && *by == ConfirmService::Eqsl) {
+      const Raw raw = layout.read(records.data() + best->index * len);
+      eqsl.add(raw[kCall], Date::fromDtos(raw[kDate]).value_or(Date()), raw[kTime], raw[kBand], raw[kMode],
+               receivedOn(r));
+      ++sum.eqslRecorded;
+    } else if (best) {
       records[best->index * len + confirmAt] = 'T';
-      toConfirm.push_back(best->index);
       ++sum.matched;
+      if (*by == ConfirmService::Lotw) ++sum.matchedByLotw;
     } else if (anyWithin) {
       ++sum.alreadyConfirmed;
     } else {
@@ -932,7 +1077,9 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
     }
   }
   if (!unmatched.empty())
-    writeWhole(unmatchedFile, "Records of " + file.string() + " that TALVO did not mark confirmed:\n" + unmatched);
+    sum.unmatchedList = writeUnmatched(app, unmatchedFile,
+                                       "Records of " + file.string() + " that TALVO did not mark confirmed:\n" + unmatched);
+  eqsl.save(app);
   if (sum.matched > 0) replaceLog(app, records);
   app.ws.select(kAreaQso);
   return sum;

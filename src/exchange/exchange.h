@@ -3,9 +3,10 @@
 // service) marked on the logged contacts.
 //
 // Our fields that ADIF names travel under ADIF's names (CALL, QSO_DATE, TIME_ON, FREQ, BAND,
-// MODE, RST_SENT, RST_RCVD, QSL_RCVD, QSL_SENT, QSL_VIA, COMMENT, CQZ, STATE, VE_PROV, DXCC);
-// every field whose value those names do not carry back exactly travels as
-// APP_TALVO_<FIELD> as well (the country prefix always), so an export read back by the import
+// MODE, SUBMODE, RST_SENT, RST_RCVD, QSL_RCVD, QSL_SENT, QSL_VIA, COMMENT, CQZ, STATE, DXCC),
+// in ASCII as the format wants; every field whose value those names do not carry back exactly
+// travels as APP_TALVO_<FIELD> as well (the country prefix always; escaped, as
+// APP_TALVO_<FIELD>_CP437, when its text is not ASCII), so an export read back by the import
 // gives every field of every contact byte for byte.
 //
 // Contacts of other programs' files go through the resolution of a contact typed on the QSO
@@ -18,26 +19,16 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "data/app.h"
 #include "exchange/entity_numbers.h"
+#include "exchange/exchange_errors.h"
+#include "exchange/line_problems.h"
 #include "store/date.h"
 
 namespace talvo::exchange {
-
-// A file that cannot be read or written at all; nothing of the log has changed.
-class ExchangeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-struct LineProblem {
-  int line = 0;
-  std::string why;
-};
 
 struct ExportSummary {
   long exported = 0;
@@ -47,10 +38,11 @@ struct ExportSummary {
 };
 
 // Writes the contacts not marked for deletion (those dated `since` or later when given) to
-// `file` (through a temporary file renamed over it). `stationCall` goes into each record as
-// STATION_CALLSIGN when known.
+// `file` (through a temporary file renamed over it), or to standard output when `file` is
+// "-". The target is checked first (export_target.h: an existing file is replaced only with
+// `force`). `stationCall` goes into each record as STATION_CALLSIGN when known.
 ExportSummary exportLog(App& app, const EntityNumbers& entities, const std::filesystem::path& file,
-                        std::optional<store::Date> since, const std::string& stationCall);
+                        std::optional<store::Date> since, const std::string& stationCall, bool force = false);
 
 struct ImportSummary {
   std::string format;  // "ADIF" or "Cabrillo"
@@ -59,29 +51,45 @@ struct ImportSummary {
   long duplicates = 0;  // same call, date and time as a logged contact (or an earlier one of the file)
   long unresolvedCountry = 0, unresolvedZone = 0, unresolvedOblast = 0;
   long frequencyNotKept = 0;         // beyond 99.999 MHz or no frequency TALVO can read
+  long bandEdgeForFrequency = 0;     // FREQ could not be kept, BAND could: the band's lower edge
   long replacedCharacters = 0;       // letters code page 437 has no place for, stored as "?"
   long unknownCountryPrefix = 0;     // our own records naming a country this station lacks
   std::map<std::string, long> cut;   // our field -> values cut to its width
   std::map<std::string, long> ignoredFields;  // file fields TALVO has no place for
-  std::vector<LineProblem> problems;          // records that could not be read, with why
+  long lengthsInCharacters = 0;               // fields whose length counted characters, read right
+  long eqslConfirmations = 0;                 // added contacts confirmed by eQSL, recorded apart
+  LineProblems problems;                      // records that could not be read, with why
 };
 
 // Adds the contacts of an ADIF or Cabrillo file (told by its content) to the log.
 ImportSummary importFile(App& app, const EntityNumbers& entities, const std::filesystem::path& file);
 
+// Who confirmed a contact: a paper card or LoTW (both count for DXCC and set Confirm), or
+// eQSL (which DXCC does not accept: recorded apart, never in Confirm). Guess reads it from
+// each record and its file.
+enum class ConfirmService { Guess, Card, Lotw, Eqsl };
+
 struct ConfirmSummary {
   long records = 0;
-  long matched = 0;           // Confirm set now
-  long alreadyConfirmed = 0;  // the matching contact was confirmed before
+  long matched = 0;           // Confirm set now (a card or LoTW)
+  long matchedByLotw = 0;     // of them, by LoTW
+  long eqslRecorded = 0;      // eQSL confirmations recorded apart now
+  long alreadyConfirmed = 0;  // the matching contact was confirmed (by that service) before
   long unmatched = 0;         // no logged contact matches (listed in the text file)
   long notConfirmations = 0;  // records that confirm nothing (also listed)
-  std::vector<LineProblem> problems;
+  LineProblems problems;
+  std::filesystem::path unmatchedList;  // where the list of them went ("" when none was needed)
 };
 
-// Sets Confirm on each logged contact a confirmation of the ADIF file matches: same call,
-// band, mode category (CW, phone, data), and date and time within 30 minutes. Records that
-// match nothing are written to `unmatchedFile` (only when there are some).
-ConfirmSummary confirmFile(App& app, const std::filesystem::path& file, const std::filesystem::path& unmatchedFile);
+// Sets Confirm on each logged contact a card or LoTW confirmation of the ADIF file matches,
+// and records in the station's eQSL table (eqsl_confirmations.h) each one an eQSL
+// confirmation matches: same call, band, mode category (CW, phone, data), and date and time
+// within 30 minutes. `service` overrides the guess of who confirmed. Records that
+// match nothing are listed in `unmatchedFile`, or, when that cannot be written (a folder
+// the operator may only read), in a file of its name in the station's folder; the list is
+// written before the log changes, and when neither place takes it nothing is confirmed.
+ConfirmSummary confirmFile(App& app, const std::filesystem::path& file, const std::filesystem::path& unmatchedFile,
+                           ConfirmService service = ConfirmService::Guess);
 
 // Minutes between two contacts' date and time (for the 30-minute rule), over midnight too.
 long minutesApart(const store::Date& a, int hhmmA, const store::Date& b, int hhmmB);

@@ -1,6 +1,11 @@
 #include "exchange/station.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -45,6 +50,39 @@ std::string launcherCall(const fs::path& folder, const std::string& suffix) {
   return "";
 }
 
+
+// The program a process runs, as the system names it ("" when it does not tell).
+std::string programOf(const std::string& pid) {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/" + pid + "/exe", ec);
+  if (!ec) return exe.string();
+  std::ifstream comm("/proc/" + pid + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// Is the lock on the station's folder held by another talvo-exchange (this same program)
+// rather than by TALVO? The system's table of locks names the process holding a lock on the
+// folder; when it cannot tell, the holder is taken for TALVO, as before.
+bool heldByAnExchange(const fs::path& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return false;
+  char device[64];
+  std::snprintf(device, sizeof device, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long>(st.st_ino));
+  std::ifstream locks("/proc/locks");
+  const std::string self = programOf(std::to_string(::getpid()));
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> w;
+    for (std::string f; fields >> f;) w.push_back(f);
+    // "1: FLOCK  ADVISORY  WRITE 10187 fe:00:10953785 0 EOF" (a waiter's line has "->").
+    if (w.size() < 6 || w[1] != "FLOCK" || w[5] != device) continue;
+    return !self.empty() && programOf(w[4]) == self;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -107,7 +145,7 @@ std::unique_ptr<OpenStation> OpenStation::open(const fs::path& folder, const std
   app.DISKNUM = 0;
   if (app.ws.lockStation(app.USERSUFFIX + ".MEM") == store::Workspace::LockResult::InUse) {
     *status = Status::InUse;
-    *error = kStationInUse;
+    *error = heldByAnExchange(fs::absolute(folder)) ? kStationInUseByExchange : kStationInUse;
     return nullptr;
   }
   setInstallationDefaults(app.settings, app.awards);

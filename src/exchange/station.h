@@ -44,7 +44,9 @@ class OpenStation {
   std::unique_ptr<App> app_;
 };
 
-// Shown when the program (or another exchange) holds the station.
+// Shown when the program holds the station, or another talvo-exchange does.
 inline constexpr const char* kStationInUse = "TALVO is already running for this station!";
+inline constexpr const char* kStationInUseByExchange =
+    "Another talvo-exchange is already working on this station!";
 
 }  // namespace talvo::exchange

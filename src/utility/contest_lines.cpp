@@ -85,6 +85,15 @@ std::string importComment(ContestSource source, std::string_view shortName) {
   return fitted(lead + std::string(shortName), kCommentsWidth);
 }
 
+bool holdsControlCharacters(const ContestLine& line) {
+  for (const std::string* column : {&line.date, &line.time, &line.band, &line.mode, &line.call, &line.rst,
+                                    &line.exchange, &line.MANAGER, &line.QSLDATA, &line.Precall, &line.Qzone,
+                                    &line.COMMENTS})
+    for (char c : *column)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
 ImportedQso convertContestLine(const ContestLine& line, const ConversionRules& rules) {
   ImportedQso q;
   q.Tagflag = false;

@@ -81,6 +81,10 @@ std::string fitted(std::string_view text, std::size_t width);
 // the log's Call. Empty for a line that names no station.
 std::string contestCall(std::string_view column);
 
+// Does a cut line hold a control character (a NUL, say) in a column the import reads? Such
+// a line is no contest line: it is left out and counted, never logged as a call of NULs.
+bool holdsControlCharacters(const ContestLine& line);
+
 // The conversion of one line.
 ImportedQso convertContestLine(const ContestLine& line, const ConversionRules& rules);
 

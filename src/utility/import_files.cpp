@@ -64,6 +64,7 @@ struct ImportCounts {
   // Beyond the conversion itself: lines left out, and contacts kept with a gap.
   std::size_t duplicates = 0;
   std::size_t blankCalls = 0;
+  std::size_t controlCharacters = 0;
   std::size_t unknownBand = 0;
   std::size_t unreadableDate = 0;
 };
@@ -227,8 +228,8 @@ ContestLine cutLine(const store::DbfTable& t, const char* record, const Template
 }
 
 // The file cut into the template's columns in the scratch table XSCRAP (work area 9), then
-// every line converted. A line naming no station is left out and counted. XSCRAP is gone
-// afterwards: the needed-QSO orderings use its name.
+// every line converted. A line naming no station, or holding control characters, is left out
+// and counted. XSCRAP is gone afterwards: the needed-QSO orderings use its name.
 std::vector<ImportedQso> readContestFile(App& app, const ImportChoices& choices, ImportCounts& n) {
   store::Workspace& ws = app.ws;
   const FileNames& files = app.files;
@@ -243,6 +244,10 @@ std::vector<ImportedQso> readContestFile(App& app, const ImportChoices& choices,
   contacts.reserve(lines.recordCount());
   for (std::uint32_t r = 1; r <= lines.recordCount(); ++r) {
     const ContestLine line = cutLine(lines, lines.record(r), fields);
+    if (holdsControlCharacters(line)) {
+      ++n.controlCharacters;
+      continue;
+    }
     if (contestCall(line.call).empty()) {
       ++n.blankCalls;
       continue;
@@ -373,6 +378,7 @@ void showStatus(App& app, const ImportCounts& n) {
       {17, n.blankCalls, " lines without a callsign were skipped."},
       {18, n.unknownBand, " QSOs are of band unknown and kept with band 0."},
       {19, n.unreadableDate, " QSOs have no readable date and are kept without one."},
+      {20, n.controlCharacters, " lines holding control characters were skipped."},
   };
   for (const auto& e : extras)
     if (e.count > 0) f.say(e.row, 10, count5(e.count) + e.text);

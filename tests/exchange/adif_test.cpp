@@ -67,6 +67,38 @@ TEST(ExchangeAdif, ReadsHeadersTagsInAnyCaseAndLengthsInBytes) {
   }
 }
 
+TEST(ExchangeAdif, ALengthInCharactersIsReadRightOrItsRecordRefused) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* comment;  // nullptr: the record is refused
+    long inCharacters;
+  };
+  const Case cases[] = {
+      {"bytes, as the format counts", "<COMMENT:5>K\xC3\xB6ln<CALL:4>OH2A<EOR>", "K\xC3\xB6ln", 0},
+      {"characters, the next field after", "<COMMENT:4>K\xC3\xB6ln<CALL:4>OH2A<EOR>", "K\xC3\xB6ln", 1},
+      {"characters, a blank after", "<COMMENT:4>K\xC3\xB6ln <CALL:4>OH2A<EOR>", "K\xC3\xB6ln", 1},
+      {"characters, the bytes ending inside the text", "<COMMENT:2>\xC3\xB6\xC3\xB6<CALL:4>OH2A<EOR>",
+       "\xC3\xB6\xC3\xB6", 1},
+      {"Latin-1 bytes", "<COMMENT:4>K\xF6ln<CALL:4>OH2A<EOR>", "K\xF6ln", 0},
+      {"neither fits", "<COMMENT:2>K\xC3\xB6lnx<CALL:4>OH2A<EOR>", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AdifFile file = readAdif(c.text);
+    EXPECT_EQ(file.lengthsInCharacters, c.inCharacters);
+    if (!c.comment) {
+      EXPECT_TRUE(file.records.empty());
+      ASSERT_EQ(file.problems.total(), 1);
+      continue;
+    }
+    ASSERT_EQ(file.records.size(), 1u);
+    EXPECT_EQ(*file.records[0].find("COMMENT"), c.comment);
+    EXPECT_EQ(*file.records[0].find("CALL"), "OH2A");
+    EXPECT_TRUE(file.problems.empty());
+  }
+}
+
 TEST(ExchangeAdif, AWrittenFieldReadsBackWhateverItHolds) {
   std::string out = "<EOH>\n";
   const std::string tricky = "a <b>:c\xC3\xA9\r\n<EOR>";

@@ -13,6 +13,7 @@
 
 #include "data/layouts.h"
 #include "demo_station.h"
+#include "exchange/exchange_fixtures.h"
 #include "exchange/entity_numbers.h"
 #include "exchange/exchange.h"
 #include "exchange/station.h"
@@ -27,57 +28,11 @@ namespace fs = std::filesystem;
 using store::Date;
 using store::Value;
 using testing::Station;
-
-const EntityNumbers& entities() {
-  static const EntityNumbers n = EntityNumbers::read(fs::path(TALVO_SHIPPED_DIR) / "DXCCNUM.DBF");
-  return n;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Every record of the QSO table as its bytes (deletion flag first).
-std::vector<std::string> records(App& app) {
-  app.ws.select(kAreaQso);
-  const store::DbfTable& t = app.ws.table();
-  std::vector<std::string> out;
-  for (std::uint32_t r = 1; r <= t.recordCount(); ++r) out.emplace_back(t.record(r), t.recordLength());
-  return out;
-}
-
-std::vector<std::string> liveRecords(App& app) {
-  std::vector<std::string> out;
-  for (const std::string& r : records(app))
-    if (r[0] != '*') out.push_back(r);
-  return out;
-}
+using namespace fixtures;
 
 void expectSameRecords(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "contact " << i + 1;
-}
-
-fs::path makeDemo(const fs::path& folder, int contacts) {
-  std::string error;
-  EXPECT_EQ(demo::makeDemoStation(folder, "W3DEMO", TALVO_SHIPPED_DIR, "/opt/talvo/bin/talvo", contacts,
-                                  demo::kDefaultSeed, &error),
-            0)
-      << error;
-  return folder;
-}
-
-std::unique_ptr<OpenStation> openStation(const fs::path& folder) {
-  OpenStation::Status status;
-  std::string error;
-  auto s = OpenStation::open(folder, "", &status, &error);
-  EXPECT_TRUE(s) << error;
-  return s;
 }
 
 TEST(ExchangeRoundTrip, TheDemoLogComesBackFieldForField) {
@@ -170,12 +125,17 @@ TEST(ExchangeRoundTrip, EveryOddContactComesBackByteForByte) {
   EXPECT_TRUE(in.problems.empty());
   EXPECT_TRUE(in.cut.empty());
   EXPECT_EQ(in.replacedCharacters, 0);
+  // Carried over as logged, the contacts still undetermined are counted as such.
+  EXPECT_EQ(in.unresolvedCountry, 1);
+  EXPECT_EQ(in.unresolvedZone, 2);  // the "?" country's and the US station's without a state
+  EXPECT_EQ(in.unresolvedOblast, 1);
   expectSameRecords(records(target.app), liveRecords(source.app));
 
-  // What other programs read of it: ADIF's own names, the comment in UTF-8 counted in bytes.
+  // What other programs read of it: ADIF's own names, the comment in ASCII (the exact text
+  // escaped in our own field).
   const std::string text = readFile(file);
-  EXPECT_NE(text.find("<COMMENT:27>Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln \xC2\xBD \xE2\x94\x80\xE2\x94\x80"),
-            std::string::npos);
+  EXPECT_NE(text.find("<COMMENT:22>Grusse aus Koln 1/2 -- "), std::string::npos);
+  EXPECT_NE(text.find("<APP_TALVO_COMMENTS_CP437:31>Gr%81%E1e aus K%94ln %AB %C4%C4 "), std::string::npos);
   EXPECT_NE(text.find("<DXCC:3>229 "), std::string::npos);
   EXPECT_NE(text.find("<STATE:2>CA "), std::string::npos);
   EXPECT_NE(text.find("<QSL_VIA:5>W1MGR "), std::string::npos);
@@ -451,20 +411,19 @@ TEST(ExchangeConfirm, ThirtyMinutesOverMidnight) {
   for (const Case& c : cases) EXPECT_EQ(minutesApart(c.a, c.ta, c.b, c.tb), c.minutes);
 }
 
-// ---- the command itself ----
-
-struct CommandRun {
-  int status = -1;
-  std::string output;
-};
-
-CommandRun exchangeCommand(const std::string& args, const fs::path& scratch) {
-  const fs::path out = scratch / "out.txt";
-  const std::string command = "env -u TALVO_CALL TALVO_SHIPPED='" TALVO_SHIPPED_DIR "' '" TALVO_EXCHANGE_BINARY "' " +
-                              args + " >'" + out.string() + "' 2>&1";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out)};
+TEST(ExchangeStation, AStationAnotherExchangeHoldsIsRefusedInItsName) {
+  testing::TempDir dir;
+  const fs::path station = makeDemo(dir.path() / "demo", 0);
+  auto first = openStation(station);
+  ASSERT_TRUE(first);
+  OpenStation::Status status;
+  std::string error;
+  EXPECT_FALSE(OpenStation::open(station, "", &status, &error));
+  EXPECT_EQ(status, OpenStation::Status::InUse);
+  EXPECT_EQ(error, kStationInUseByExchange);
 }
+
+// ---- the command itself ----
 
 TEST(ExchangeCommand, RefusesAStationTheProgramHoldsAndWorksOnceItIsFree) {
   testing::TempDir dir;

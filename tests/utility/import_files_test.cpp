@@ -318,6 +318,27 @@ TEST_F(ImportFilesTest, ShortLongAndLastLines) {
   expectPutBack();
 }
 
+// A NUL or another control byte in a column is no call and no contact: the line is left out
+// and counted, never logged as a call of NULs.
+TEST_F(ImportFilesTest, ALineHoldingControlCharactersIsLeftOutAndCounted) {
+  std::string nulCall = ct7("11/27/93", "0002", "  20", "CW", "XXX", "599", "14");
+  nulCall.replace(nulCall.find("XXX"), 3, std::string(3, '\0'));
+  std::string nulExchange = ct7("11/27/93", "0003", "  20", "CW", "G3ABC", "599", "1X");
+  nulExchange[nulExchange.find("1X") + 1] = '\x01';
+  const std::vector<std::string> lines = {ct7("11/27/93", "0001", "  20", "CW", "DL1ABC", "599", "14"), nulCall,
+                                          nulExchange};
+  start(ctImport('7', '1', "CT.RES", kTagYes, "A"));
+  ASSERT_TRUE(importCt("CT.RES", lines));
+  const Date day = Date::fromYmd(1993, 11, 27);
+  EXPECT_EQ(rows(), rowsOf({{"DL1ABC", "DL", "", "14", day, "0001", 14.0, "CW", "599"}}));
+  expectPutBack();
+
+  // The status screen says how many.
+  start("Y{Enter}71" + typedName("CT.RES") + kTagYes);
+  ASSERT_FALSE(importCt("CT.RES", lines));
+  EXPECT_TRUE(testing::TextAt(screen(), 20, 10, "    2 lines holding control characters were skipped."));
+}
+
 // ---- the needed-QSO choice --------------------------------------------------------------
 
 class ImportNeededTest : public ImportFilesTest {
