@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <system_error>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace talvo::platform {
 
