@@ -49,6 +49,7 @@ using store::Date;
 
 inline constexpr unsigned kDefaultSeed = 19920615;
 inline constexpr int kDefaultContacts = 2000;
+inline constexpr int kPrintToDisk = 6;  // the printer port setting "None"
 // The demo machine's clock when the station is installed; the log ends the day before.
 inline constexpr const char* kInstallClock = "1992-07-01 12:00:00";
 inline Date firstLogDay() { return Date::fromYmd(1978, 1, 1); }
@@ -478,6 +479,9 @@ inline int makeDemoStation(const std::filesystem::path& folder, const std::strin
   Planner planner(seed, readCountries(app), [&app](const std::string& c) { return FINDDXPX(app, c).prefix; });
   for (int i = 0; i < contacts; ++i) logContact(app, planner.next());
   app.ws.flush();
+  // A demo machine has no printer: its reports go to disk (the port "None"), where they can
+  // be read, rather than to a first parallel port that is never ready.
+  app.settings.set("ZPRINT_IO", store::Value(kPrintToDisk));
   saveSettings(app);
   app.ws.closeAll();
   return 0;

@@ -39,6 +39,7 @@ struct PrinterState {
   // disk, the DOS name of the report file. Empty: detached, output goes nowhere.
   std::string target;
   bool targetIsFile = false;
+  bool printed = false;  // paper was used (text, a line end, a form feed) since it was directed
   std::unique_ptr<platform::PrinterSink> sink;  // null while the target cannot be opened
   std::string pending;                          // bytes not yet handed to the sink
 
@@ -71,6 +72,7 @@ struct PrinterState {
     sink.reset();
     target.clear();
     targetIsFile = false;
+    printed = false;
     pending.clear();
   }
 };

@@ -47,7 +47,7 @@ void reopenQsoIndexes(App& app) {
 
 void openStationFiles(App& app) {
   const FileNames& f = app.files;
-  for (const std::string* scratch : {&f.XSPOOL1, &f.XSPOOL2, &f.XSPOOL3, &f.XSCRAP, &f.XSCRAP2})
+  for (const std::string* scratch : {&f.XSCRAP, &f.XSCRAP2})
     app.ws.deleteFile(*scratch);
   openStationTables(app);
 }

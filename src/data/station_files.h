@@ -24,7 +24,8 @@ void restoreSettings(App& app);
 // indexes of QSO and deletes the others). Area 1 stays selected.
 void openStationTables(App& app);
 
-// The program's start: deletes the spool and scratch files, then openStationTables.
+// The program's start: deletes the scratch files, then openStationTables. (Reports printed to
+// disk are kept: the shell moves them aside first.)
 void openStationFiles(App& app);
 
 // Reopens QSO's indexes of the index set in force (after a temporary index, an import ...).

@@ -104,12 +104,18 @@ bool testContact(App& app) {
   return bandOf(m.BAND.number()) && !blank(m.MODE);
 }
 
-void showLastEntry(App& app) {
-  std::string text = "Last entry was " + std::string(store::trimRight(app.LASTCALL)) + " on " + app.LASTFREQ +
-                     " MHz " + app.LASTMODE;
-  app.forms.say(24, 1, text);
-  app.forms.inkey(kWarningSeconds);
-  app.host.screen.fill(24, 0, 24, platform::Screen::kCols - 1, ' ', app.forms.colours().standard);
+// PgUp on the contact form: the last contact logged in this run. Before the first one a form
+// with a callsign typed is kept (PgUp is not the way out of it), and an untouched one is left.
+bool lastEntryShown(App& app) {
+  if (!store::trim(app.LASTCALL).empty()) {
+    showMessage(app, "Last entry was " + std::string(store::trimRight(app.LASTCALL)) + " on " + app.LASTFREQ +
+                         " MHz " + app.LASTMODE,
+                kWarningSeconds);
+    return true;
+  }
+  if (firstFieldEmpty(app, "QSO")) return false;
+  showMessage(app, "No contact has been logged in this run yet.", kWarningSeconds);
+  return true;
 }
 
 enum class Pass { Again, Leave };
@@ -157,8 +163,7 @@ Pass addPass(App& app, const FormProcedure& form, bool& SAV_INPUT) {
     case key::kEsc:
       return Pass::Leave;
     case key::kPgUp:
-      if (alias == "QSO" && !store::trim(app.LASTCALL).empty()) {
-        showLastEntry(app);
+      if (alias == "QSO" && lastEntryShown(app)) {
         SAV_INPUT = true;
         return Pass::Again;
       }

@@ -1,8 +1,10 @@
 #include "platform/printer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace talvo::platform {
 namespace {
@@ -26,6 +28,23 @@ class FileSink : public PrinterSink {
   std::FILE* file_;
   bool pipe_;
 };
+
+// When the file was last written, in UTC: "20260301-141503Z".
+std::string writtenAt(const std::filesystem::path& file, std::error_code& ec) {
+  const auto written = std::filesystem::last_write_time(file, ec);
+  if (ec) return {};
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%SZ", &utc);
+  return text;
+}
+
+bool taken(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
 
 }  // namespace
 
@@ -81,6 +100,26 @@ std::unique_ptr<PrinterSink> PrinterPorts::openFile(const std::string& path, boo
     return nullptr;
   }
   return std::make_unique<FileSink>(f, false);
+}
+
+std::filesystem::path PrinterPorts::keepReportFile(const std::filesystem::path& file, const std::filesystem::path& folder,
+                                                   std::error_code& ec) {
+  namespace fs = std::filesystem;
+  const std::string stamp = writtenAt(file, ec);
+  if (ec) return {};
+  fs::create_directories(folder, ec);
+  if (ec) return {};
+  const std::string base = stamp + "-" + file.stem().string();
+  fs::path kept = folder / (base + file.extension().string());
+  for (int n = 2; taken(kept); ++n) kept = folder / (base + "-" + std::to_string(n) + file.extension().string());
+  fs::rename(file, kept, ec);
+  if (ec == std::errc::cross_device_link) {
+    // reports/ leads to another file system: a copy, and the report goes once it is there.
+    fs::copy_file(file, kept, ec);
+    if (!ec) fs::remove(file, ec);
+  }
+  if (ec) return {};
+  return kept;
 }
 
 }  // namespace talvo::platform

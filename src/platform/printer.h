@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace talvo::platform {
 
@@ -30,6 +32,11 @@ class PrinterPorts {
   std::unique_ptr<PrinterSink> open(std::string_view port, int* errnoOut = nullptr) const;
   // A plain file opened for appending (report files on disk).
   static std::unique_ptr<PrinterSink> openFile(const std::string& path, bool append, int* errnoOut = nullptr);
+  // Moves a report file into `folder` (made when missing), named after the UTC date and time
+  // it was last written and its own name ("20260301-141503Z-REPORT1.PRN"), with a counter
+  // when that name is taken: never over another file. The new path, or empty with `ec` set.
+  static std::filesystem::path keepReportFile(const std::filesystem::path& file, const std::filesystem::path& folder,
+                                              std::error_code& ec);
 
  private:
   std::string targetOf(std::string_view port) const;

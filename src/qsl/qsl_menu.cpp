@@ -34,7 +34,7 @@ const std::array<forms::MenuItem, 10> kQslMenu = {{
     {6, 28, "P   Edit QSOs by Prefix", "Change unconfirmed QSO data, ordered by TALVO Country Prefix."},
     {7, 28, "C   Edit QSOs by Call", "Change unconfirmed QSO data, ordered by Callsign."},
     {8, 28, "E   Edit QSOs by Time", "Change unconfirmed QSO data, ordered by date & time worked."},
-    {9, 28, "L   Print QSL Needed List", "Print a list of unconfirmed QSOs by DXCC country."},
+    {9, 28, "L   Print QSLs Needed List", "Print a list of unconfirmed QSOs by DXCC country."},
     {10, 28, "Q   Print QSL Data Labels", "Print QSL data labels for all QSOs which have been tagged."},
     {11, 28, "M   Print QSL Labels Manually", "Manually enter and print QSL data labels."},
     {12, 28, "T   Tag Needed QSLs", "Tag unconfirmed QSOs needed for awards for QSL data labels."},

@@ -75,6 +75,12 @@ void WARNING(App& app, std::string_view message, double seconds) {
   clearWarningRow(app);
 }
 
+void showMessage(App& app, std::string_view message, double seconds) {
+  app.forms.say(24, 1, message);
+  app.forms.inkey(seconds);
+  clearWarningRow(app);
+}
+
 void pressAnyKey(App& app, std::string_view sound) {
   app.forms.moveCursor(22, 0);
   BEEP(app, sound);

@@ -33,6 +33,10 @@ void BEEP(App& app, std::string_view name);
 // (consumed); row 24 is cleared again from column 1.
 void WARNING(App& app, std::string_view message, double seconds);
 
+// The message on row 24 from column 1, without a sound, for up to `seconds` or until a key
+// (consumed); row 24 is cleared again from column 1. For what the operator is told, not warned of.
+void showMessage(App& app, std::string_view message, double seconds);
+
 // The ending of blocking messages: cursor to row 22, the sound, the type-ahead emptied, a
 // blank line and "Press any key to continue...", then one key.
 void pressAnyKey(App& app, std::string_view sound);

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "data/abandon.h"
 #include "data/app.h"
@@ -15,6 +17,10 @@ using namespace std::string_view_literals;
 
 // Output goes to the printer in pieces of about this size, and at every page end.
 constexpr std::size_t kFlushBytes = 16384;
+
+// Where reports printed to disk in earlier runs are kept, beside the data files.
+constexpr const char* kEarlierReportsFolder = "reports";
+constexpr double kReportMessageSeconds = 2;
 
 struct PrinterType {
   bool boxDrawing;
@@ -74,6 +80,17 @@ std::unique_ptr<platform::PrinterSink> openTarget(App& app, bool fresh) {
   return app.host.printers.open(p.target);
 }
 
+// A report file that got no printed text (a run stopped before its first line, or that
+// found nothing to print) is removed with its mode sequences: it must not take one of the
+// three report file names.
+void dropUnprintedReportFile(App& app) {
+  PrinterState& p = app.printer;
+  if (!p.targetIsFile || p.printed) return;
+  const std::string file = p.target;
+  p.detach();
+  app.ws.deleteFile(file);
+}
+
 // Directs the output to a port or file and opens it; false when it cannot be opened now
 // (the first output then goes to the printer-error handler).
 bool connect(App& app, std::string target, bool isFile) {
@@ -110,12 +127,7 @@ bool connectReportFile(App& app) {
                     "To print more, you must exit TALVO, print the three files, then restart TALVO.", "WARNING");
   }
   if (app.ws.freeBytes(driveNumberOf(app, f.XSPOOL1)) < kReportFileMinFreeBytes) {
-    if (chosen) {
-      // The report is not printed, so its file must not stay behind empty and count as
-      // one of the three reports.
-      app.printer.detach();
-      app.ws.deleteFile(*chosen);
-    }
+    dropUnprintedReportFile(app);
     allowed = false;
     blockingMessage(app, 11, "You are nearly out of disk space and cannot print to a file.", 0, "", "ERROR");
   }
@@ -155,6 +167,9 @@ void loadPrinterType(App& app, int type) {
 }
 
 bool CHKPRN(App& app) {
+  // A run that connected the printer and stopped without printing (an eligibility check)
+  // left its report file open and empty.
+  dropUnprintedReportFile(app);
   app.printer.detach();
   bool allowed = true;
   const int port = static_cast<int>(app.settings.number("ZPRINT_IO"));
@@ -220,6 +235,7 @@ void SETPRN(App& app, std::string_view mode) {
 
 void printAt(App& app, int row, int col, std::string_view text) {
   PrinterState& p = app.printer;
+  p.printed = true;
   if (row < p.row) EJECT(app);
   std::string bytes;
   if (row > p.row) {
@@ -239,6 +255,7 @@ void printAt(App& app, int row, int col, std::string_view text) {
 
 void printLine(App& app, std::string_view text) {
   PrinterState& p = app.printer;
+  p.printed = true;
   ++p.row;
   p.col = static_cast<int>(text.size());
   queue(app, "\r\n" + std::string(text));
@@ -248,6 +265,7 @@ void printControl(App& app, std::string_view bytes) { queue(app, bytes); }
 
 void EJECT(App& app) {
   PrinterState& p = app.printer;
+  p.printed = true;
   p.row = 0;
   p.col = 0;
   p.pending += '\f';
@@ -268,6 +286,7 @@ void flushPrinter(App& app) {
 void endPrintRun(App& app, bool abandoned) {
   PrinterState& p = app.printer;
   p.DEV_PRINT = false;
+  dropUnprintedReportFile(app);
   try {
     SETPRN(app, "NORMAL");
     if (abandoned) {
@@ -280,8 +299,29 @@ void endPrintRun(App& app, bool abandoned) {
     // Aborted at the printer-error screen: the printer is detached already.
   }
   const bool closedCleanly = !p.sink || p.sink->close();
+  const std::string reportFile = p.targetIsFile ? p.target : "";
   p.detach();
-  if (!closedCleanly && !abandoned) WARNING(app, "The printer did not take the whole report.", 2);
+  if (!closedCleanly) {
+    if (!abandoned) WARNING(app, "The printer did not take the whole report.", 2);
+  } else if (!reportFile.empty()) {
+    // Without a printer the report is only found where the operator is told it is.
+    showMessage(app, "The report was written to " + reportFile + ".", kReportMessageSeconds);
+  }
+}
+
+void keepEarlierReports(App& app) {
+  const FileNames& f = app.files;
+  for (const std::string* name : {&f.XSPOOL1, &f.XSPOOL2, &f.XSPOOL3}) {
+    if (!app.ws.fileExists(*name)) continue;
+    const std::filesystem::path file = app.ws.hostPath(*name);
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) == 0 && !ec) {
+      app.ws.deleteFile(*name);
+      continue;
+    }
+    platform::PrinterPorts::keepReportFile(file, file.parent_path() / kEarlierReportsFolder, ec);
+    if (ec) WARNING(app, *name + " stays: " + kEarlierReportsFolder + "/ cannot take it (" + ec.message() + ").", 4);
+  }
 }
 
 }  // namespace talvo

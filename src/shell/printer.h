@@ -45,6 +45,14 @@ void EJECT(App& app);
 void flushPrinter(App& app);
 // The end of every print run: output back to the screen, normal print, everything sent,
 // the port or file closed. After an abandoned run nothing more is asked of the operator.
+// A report file that got no printed text is removed (its name is free for the next report);
+// one that did is named on the message line.
 void endPrintRun(App& app, bool abandoned);
+
+// Start-up: reports printed to disk in earlier runs move to the folder reports/ beside the
+// data files, named after the time they were printed, so the three report file names are
+// free for this run and nothing printed before is lost. Empty ones are removed. A report
+// that cannot be moved stays where it is (and keeps its name taken), and the operator is told.
+void keepEarlierReports(App& app);
 
 }  // namespace talvo

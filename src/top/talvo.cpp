@@ -18,6 +18,7 @@
 #include "shell/command_line.h"
 #include "shell/errors.h"
 #include "shell/helpers.h"
+#include "shell/printer.h"
 #include "top/main_menu.h"
 #include "shell/title.h"
 
@@ -166,6 +167,7 @@ int run(App& app, const CommandLine& line) {
   app.forms.clear();
   app.forms.say(9, 0, CENTER("TALVO is checking files."));
   app.forms.say(12, 0, CENTER("Please wait a few moments..."));
+  keepEarlierReports(app);
   openStationFiles(app);
 
   if (line.kind == CommandLine::Kind::QuickCheck) {

@@ -241,6 +241,19 @@ TEST(EditorAdd, PgUpShowsTheLastContactOnlyOnceOneWasAdded) {
   EXPECT_EQ(logged(s.app).size(), 1u);
 }
 
+// Before the first contact of the run there is no last entry to show, and a typed contact is
+// not thrown away for it: the form comes back as typed, and is saved from there.
+TEST(EditorAdd, PgUpBeforeTheFirstContactKeepsATypedOne) {
+  Station s("W1AW{PgUp}{timed}{dump}{Enter}05{Enter}{Esc}");
+  ASSERT_TRUE(edit(s, true));
+  const auto& dumps = s.headless.backend().dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(testing::dumpRow(dumps[0], 24), " No contact has been logged in this run yet.");
+  EXPECT_EQ(s.headless.tones(), (std::vector<std::pair<int, int>>{{880, 1}, {770, 1}}))
+      << "the sound of the save alone: a message, not a warning";
+  EXPECT_EQ(logged(s.app), (std::vector<Logged>{{"W1AW", "05", false}}));
+}
+
 TEST(EditorAdd, PgUpMessageNamesCallFrequencyAndMode) {
   Station s("W1AW{Enter}05{Enter}{PgUp}{timed}{dump}");
   EXPECT_FALSE(edit(s, true));

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
+#include "data/abandon.h"
 #include "data/file_names.h"
 #include "platform/headless.h"
 #include "printer/printed_file.h"
@@ -68,8 +72,9 @@ TEST(PrinterTypes, RulesPageLengthsAndModeSequencesAreSentUnchanged) {
     EXPECT_EQ(t.app.printer.CHARS_WIDE, 39);
     EXPECT_EQ(t.app.LINES_LONG, c.linesLo);
     EXPECT_TRUE(t.app.printer.atTopLeft());
+    EJECT(t.app);               // a page, so the file is a report (mode sequences alone are none)
     endPrintRun(t.app, false);  // ends in normal print
-    EXPECT_EQ(printedFile(t, "REPORT1.PRN"), std::string(c.normal) + c.compressed + c.expanded + c.normal);
+    EXPECT_EQ(printedFile(t, "REPORT1.PRN"), std::string(c.normal) + c.compressed + c.expanded + "<FF>" + c.normal);
   }
 }
 
@@ -82,9 +87,10 @@ TEST(PrinterTypes, AnUnknownTypeOrModeChangesNothing) {
   EXPECT_EQ(t.app.printer.CHARS_WIDE, 78);
   EXPECT_EQ(t.app.LINES_LONG, 62);
   EXPECT_EQ(t.app.HL, "\xC4");
+  EJECT(t.app);
   endPrintRun(t.app, false);
   const std::string normal = "<27>@<27>W<0><27>x<0><27>t<1><27>l<0><27>2<27>P";
-  EXPECT_EQ(printedFile(t, "REPORT1.PRN"), normal + normal);
+  EXPECT_EQ(printedFile(t, "REPORT1.PRN"), normal + "<FF>" + normal);
 }
 
 TEST(PrinterOutput, ModeSequencesDoNotMoveTheHeadAndPagesEndWithAFormFeed) {
@@ -164,6 +170,137 @@ TEST(PrinterToDisk, LessThanSixtyThousandFreeBytesIsRefusedAndLeavesNoFile) {
       EXPECT_TRUE(std::filesystem::exists(t.dir() / "REPORT1.PRN"));
     }
   }
+}
+
+bool printOnePage(App& app);
+
+// A run that prints nothing -- stopped by a check before its first line, nothing to print,
+// Esc or Abort before the first line -- leaves no report file and takes none of the three
+// names: four of them in a row, and the next report is still REPORT1.PRN.
+TEST(PrinterToDisk, ARunThatPrintsNothingLeavesNoFileAndTakesNoName) {
+  struct Case {
+    const char* name;
+    int type;
+    std::function<void(App&)> run;
+    bool leftOpen = false;  // the run never ended: its file is open until the next connection
+  } cases[] = {
+      {"ended with nothing printed", 1, [](App& a) { endPrintRun(a, false); }},
+      {"mode sequences only", 3, [](App& a) {
+         SETPRN(a, "COMPRESSED");
+         endPrintRun(a, false);
+       }},
+      {"abandoned before its first line", 5, [](App& a) { runReport(a, [](ReportPage&) { throw Abandon(); }); }},
+      {"stopped by a check and never ended", 3, [](App&) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessApp t;
+    setUp(t.app, 6, c.type);
+    for (int run = 0; run < 4; ++run) {
+      ASSERT_TRUE(CHKPRN(t.app)) << "run " << run;
+      c.run(t.app);
+    }
+    if (!c.leftOpen) {
+      EXPECT_FALSE(std::filesystem::exists(t.dir() / "REPORT1.PRN"));
+    }
+    ASSERT_TRUE(CHKPRN(t.app));
+    EXPECT_TRUE(printOnePage(t.app));
+    EXPECT_NE(printedFile(t, "REPORT1.PRN").find("page one<FF>"), std::string::npos);
+    for (const char* name : {"REPORT2.PRN", "REPORT3.PRN"}) EXPECT_FALSE(std::filesystem::exists(t.dir() / name));
+  }
+}
+
+// Without a printer a report is only found where the operator is told it is: on row 24,
+// without a sound, and gone again after its pause.
+TEST(PrinterToDisk, TheMessageLineNamesTheFileTheReportWentTo) {
+  struct Case {
+    const char* drive;
+    const char* shown;
+  } cases[] = {{"", " The report was written to REPORT1.PRN."}, {"B:", " The report was written to B:REPORT1.PRN."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    testing::TempDir b;
+    HeadlessAppOptions options;
+    options.drives['B'] = b.path();
+    HeadlessApp t("{timed}{dump}", options);
+    setUp(t.app, 6, 1);
+    t.app.files = FileNames::derive(c.drive, "HAM");
+    ASSERT_TRUE(CHKPRN(t.app));
+    EXPECT_TRUE(printOnePage(t.app));
+    ASSERT_EQ(t.backend().dumps().size(), 1u);
+    EXPECT_EQ(testing::dumpRow(t.backend().dumps()[0], 24), c.shown);
+    EXPECT_TRUE(t.tones().empty());
+    EXPECT_TRUE(testing::RowIsBlank(t.screen(), 24));
+  }
+}
+
+// A report printed on a port is on paper: nothing is said of a file.
+TEST(PrinterPorts, NoFileIsNamedForAReportPrintedOnAPort) {
+  HeadlessApp t("{timed}{dump}");
+  setUp(t.app, 2, 1);
+  testing::FlakyPrinter printer;
+  printer.attach(t.app);
+  ASSERT_TRUE(CHKPRN(t.app));
+  EXPECT_TRUE(printOnePage(t.app));
+  EXPECT_EQ(printer.printed, "page one\f");
+  EXPECT_TRUE(t.backend().dumps().empty());
+}
+
+void writeReport(const std::filesystem::path& file, const std::string& text, std::chrono::sys_seconds printedAt) {
+  std::ofstream(file, std::ios::binary) << text;
+  std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(printedAt));
+}
+
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files[entry.path().filename().string()] = readBytes(entry.path());
+  return files;
+}
+
+// Reports printed to disk in an earlier run are kept under reports/, named after the time
+// they were printed (UTC), never over a report kept before; empty ones are removed. The three
+// names are free again for this run.
+TEST(PrinterToDisk, EarlierReportsAreKeptDatedUnderReports) {
+  using namespace std::chrono;
+  const sys_seconds first = sys_days{2024y / 1 / 3} + 12h + 34min + 56s;
+  HeadlessApp t;
+  setUp(t.app, 6, 1);
+  writeReport(t.dir() / "REPORT1.PRN", "first\f", first);
+  writeReport(t.dir() / "REPORT2.PRN", "", first);
+  writeReport(t.dir() / "REPORT3.PRN", "third\f", first + 5min);
+  std::filesystem::create_directory(t.dir() / "reports");
+  writeReport(t.dir() / "reports" / "20240103-123456Z-REPORT1.PRN", "kept before", first);
+
+  keepEarlierReports(t.app);
+  for (const char* name : {"REPORT1.PRN", "REPORT2.PRN", "REPORT3.PRN"})
+    EXPECT_FALSE(std::filesystem::exists(t.dir() / name)) << name;
+  EXPECT_EQ(folderContents(t.dir() / "reports"), (std::map<std::string, std::string>{
+                                                     {"20240103-123456Z-REPORT1.PRN", "kept before"},
+                                                     {"20240103-123456Z-REPORT1-2.PRN", "first\f"},
+                                                     {"20240103-123956Z-REPORT3.PRN", "third\f"},
+                                                 }));
+  EXPECT_TRUE(t.tones().empty());
+  ASSERT_TRUE(CHKPRN(t.app));
+  EXPECT_TRUE(printOnePage(t.app));
+  EXPECT_EQ(printedFile(t, "REPORT1.PRN"), "page one<FF>");
+}
+
+// Where reports/ cannot be made, an earlier report is not lost: it stays, keeps its name for
+// this run, and the operator is told why.
+TEST(PrinterToDisk, AnEarlierReportThatCannotBeKeptStaysWhereItIs) {
+  HeadlessApp t("{timed}{dump}");
+  setUp(t.app, 6, 1);
+  writeReport(t.dir() / "REPORT1.PRN", "first\f", std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+  std::ofstream(t.dir() / "reports") << "a file in the way";
+  keepEarlierReports(t.app);
+  EXPECT_EQ(readBytes(t.dir() / "REPORT1.PRN"), "first\f");
+  ASSERT_EQ(t.backend().dumps().size(), 1u);
+  EXPECT_EQ(testing::dumpRow(t.backend().dumps()[0], 24).rfind(" REPORT1.PRN stays: reports/ cannot take it (", 0), 0u)
+      << testing::dumpRow(t.backend().dumps()[0], 24);
+  ASSERT_TRUE(CHKPRN(t.app));
+  EXPECT_TRUE(printOnePage(t.app));
+  EXPECT_EQ(printedFile(t, "REPORT2.PRN"), "page one<FF>");
 }
 
 TEST(PrinterPorts, OnlyTheFirstPortIsTestedForReadiness) {

@@ -277,6 +277,26 @@ TEST_F(LabelsTest, NoPrintRequestsSaySo) {
   EXPECT_EQ(flags("Sentqsl"), std::vector<bool>{false});
 }
 
+// A label run that prints no label -- nothing tagged, Esc at the label stock prompt -- leaves
+// no report file behind to take one of the three names (an Epson sends mode sequences only).
+TEST_F(LabelsTest, ARunThatPrintsNoLabelLeavesNoReportFile) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    bool printRequested;
+  } cases[] = {{"nothing tagged", "", false}, {"Esc at the label prompt", "{Esc}", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(1, c.keys);
+    app().settings.set("ZPRINTER", Value(3));
+    testing::logContacts(app(), {tagged("DL1ABC", 14.195, "SSB", true)});
+    app().ws.replaceAll("Printqsl", Value(c.printRequested));
+    PRLABELS(app());
+    EXPECT_FALSE(std::filesystem::exists(station_->headless.dir() / "REPORT1.PRN"));
+    EXPECT_EQ(flags("Sentqsl"), std::vector<bool>{false});
+  }
+}
+
 // A printer on a port that takes the alignment sample, then refuses everything: Abort at the
 // printer-error screen leaves the label's contact unsent.
 struct RefusingPrinter : platform::PrinterSink {

@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
+#include <vector>
 
 #include "data/settings_catalog.h"
 #include "data/station_files.h"
@@ -89,6 +92,23 @@ TEST(StartUp, MissingIndexFilesAreRebuiltAndTheReducedSetKeepsTwo) {
       EXPECT_EQ(fs::exists(dir.path() / file), kept) << file << " free " << run.freeBytes;
     }
   }
+}
+
+// Reports printed to disk in an earlier run are the operator's: the next start keeps them,
+// dated, under reports/ beside the data files instead of deleting them.
+TEST(StartUp, ReportsPrintedToDiskInAnEarlierRunAreKept) {
+  HeadlessApp t("X", station());
+  plantStation(t.app);
+  std::ofstream(t.dir() / "REPORT1.PRN", std::ios::binary) << "a report\r\n\f";
+  ASSERT_EQ(TALVO(t.app, {}), 0);
+  EXPECT_FALSE(fs::exists(t.dir() / "REPORT1.PRN"));
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(t.dir() / "reports")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(std::regex_match(kept[0].filename().string(), std::regex(R"(\d{8}-\d{6}Z-REPORT1\.PRN)")))
+      << kept[0];
+  std::ifstream in(kept[0], std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a report\r\n\f");
 }
 
 TEST(StartUp, OpensTheFourTablesInTheirAreasWithTheDxprefixFilter) {

@@ -167,6 +167,19 @@ TEST(DemoStation, TheSameSeedGivesTheSameLog) {
   EXPECT_NE(first, other);
 }
 
+// The demo machine has no printer: its reports go to disk ("None"), where they can be read,
+// instead of to a first parallel port that is never ready.
+TEST(DemoStation, PrintsToDisk) {
+  testing::HeadlessApp t;
+  makeDemo(t.dir() / "demo", 10, 1);
+  testing::HeadlessAppOptions options;
+  options.drives['C'] = t.dir() / "demo";
+  testing::HeadlessApp reader("", options);
+  reader.app.USERSUFFIX = "DEM";
+  DEFINENVR(reader.app);
+  EXPECT_EQ(reader.app.settings.number("ZPRINT_IO"), 6);
+}
+
 // Calls made from a prefix-list element take the area digit only where the element has none
 // and never run past three suffix letters.
 TEST(DemoStation, CallsFromPrefixElementsHaveTheFormsStationsUsed) {

@@ -220,16 +220,18 @@ TEST_F(LogbookTest, FullPagesMoveTheResumePointAndTheNextRunStartsAfterIt) {
   restoreSettings(app());
   EXPECT_EQ(app().settings.text("ZLASTLOG"), resumeAt(155));
 
-  // The stored contact is the last one: nothing is printed and nothing is said.
+  // The stored contact is the last one: nothing is printed and nothing is said, and no
+  // report file is left to take one of the three names.
   PRLOGBK(app());
-  EXPECT_EQ(printed("REPORT2.PRN"), "");
+  EXPECT_FALSE(app().ws.fileExists("REPORT2.PRN"));
   EXPECT_EQ(dumps().size(), 0u);
   EXPECT_FALSE(testing::RowContains(app().host.screen, 11, "No QSO"));
 
   // Four more: a part page that moves nothing.
   testing::logContacts(app(), daily(4, 156));
   PRLOGBK(app());
-  EXPECT_EQ(printed("REPORT3.PRN"), dailyPage(156, 159));
+  EXPECT_EQ(printed("REPORT2.PRN"), dailyPage(156, 159));
+  EXPECT_FALSE(app().ws.fileExists("REPORT3.PRN"));
   EXPECT_EQ(app().settings.text("ZLASTLOG"), resumeAt(155));
 }
 
