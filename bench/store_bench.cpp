@@ -163,6 +163,7 @@ struct Figures {
   double passOurs = 0, passPlain = 0, passSqlite = 0;
   double seekOurs = 0, seekSqlite = 0;  // per seek
   double appendOurs = 0, appendSqlite = 0, appendSqliteNosync = 0;  // per append
+  double appendSaved = 0;  // per append put on the disk as one save
   long rssKb = 0;
   double tableBytes = 0;
 };
@@ -330,9 +331,8 @@ Figures runSize(long n, const std::filesystem::path& dir, const char* self) {
   // --- (a) appending one QSO with the five indexes open
   const int kAppends = 2000;
   Generator more(99);
-  t0 = Clock::now();
-  for (int i = 0; i < kAppends; ++i) {
-    Row r = more.next(n + i, n + kAppends);
+  auto appendOne = [&](long i, long total) {
+    Row r = more.next(n + i, n + total);
     ws.appendBlank();
     ws.replace({{"Call", Value(r.call)},
                 {"Precall", Value(r.precall)},
@@ -343,10 +343,22 @@ Figures runSize(long n, const std::filesystem::path& dir, const char* self) {
                 {"Band", Value(std::strtod(r.band.c_str(), nullptr))},
                 {"Mode", Value(r.mode)},
                 {"Confirm", Value(r.confirm)}});
-  }
+  };
+  t0 = Clock::now();
+  for (int i = 0; i < kAppends; ++i) appendOne(i, kAppends);
   ws.flush();
   t1 = Clock::now();
   f.appendOurs = seconds(t0, t1) / kAppends;
+  // The same appends, each one saved as the program saves a contact typed on the form: the
+  // table goes to the disk (the records, then the header that counts them) before the next.
+  const int kSaves = talvo::bench::smallRun() ? 20 : 200;
+  t0 = Clock::now();
+  for (int i = 0; i < kSaves; ++i) {
+    appendOne(kAppends + i, kAppends + kSaves);
+    ws.syncTables();
+  }
+  t1 = Clock::now();
+  f.appendSaved = seconds(t0, t1) / kSaves;
   auto sqliteAppends = [&](int count, unsigned seed) {
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO qso VALUES(?,?,?,?,?,?,?,?,?,'59','59',?,0,0,'','','',0,0,0)", -1, &ins, nullptr);
@@ -400,6 +412,8 @@ int main(int argc, char** argv) {
     std::printf("  (d) soft seek            ours %8.2f us  sqlite %8.2f us\n", f.seekOurs * 1e6, f.seekSqlite * 1e6);
     std::printf("  (a) append, 5 indexes    ours %8.2f us  sqlite %8.2f us  (sqlite synchronous=OFF %8.2f us)\n",
                 f.appendOurs * 1e6, f.appendSqlite * 1e6, f.appendSqliteNosync * 1e6);
+    std::printf("      each saved to disk   ours %8.2f us  (the flush of a save %8.2f us)\n", f.appendSaved * 1e6,
+                (f.appendSaved - f.appendOurs) * 1e6);
     std::printf("  (e) peak resident memory %8.1f MB (table file %.1f MB)\n", f.rssKb / 1024.0, f.tableBytes / 1e6);
     std::fflush(stdout);
   }
@@ -412,6 +426,8 @@ int main(int argc, char** argv) {
     std::printf("RATIO seek_vs_sqlite_%s %.3f\n", s.c_str(), f.seekOurs / f.seekSqlite);
     std::printf("RATIO append_vs_sqlite_%s %.3f\n", s.c_str(), f.appendOurs / f.appendSqlite);
     std::printf("RATIO append_vs_sqlite_nosync_%s %.3f\n", s.c_str(), f.appendOurs / f.appendSqliteNosync);
+    std::printf("RATIO append_saved_vs_append_%s %.3f\n", s.c_str(), f.appendSaved / f.appendOurs);
+    std::printf("RATIO append_saved_vs_sqlite_%s %.3f\n", s.c_str(), f.appendSaved / f.appendSqlite);
     std::printf("RATIO rss_vs_table_%s %.3f\n", s.c_str(), f.rssKb * 1024.0 / f.tableBytes);
   }
   if (all.size() > 1)

@@ -27,7 +27,12 @@ App::App(platform::Platform& host)
   ws.setVariables(&variables_);
   ws.setFunctions(&functions);
   ws.setToday([this] { return today(); });
+  // A save is over when the program next waits for the operator: the tables go to the disk
+  // then, once for a contact typed and once for a whole import, never once per record.
+  host.keyboard.setBeforeWait([this] { ws.syncTables(); });
 }
+
+App::~App() { host.keyboard.setBeforeWait({}); }
 
 store::Date App::today() const {
   platform::ClockReading now = host.clock.now();

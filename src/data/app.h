@@ -40,6 +40,7 @@ class ProgramVariables : public store::VariableSource {
 class App {
  public:
   explicit App(platform::Platform& host);
+  ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 

@@ -1,6 +1,10 @@
 #include "data/station_files.h"
 
+#include <filesystem>
+#include <string_view>
+
 #include "data/layouts.h"
+#include "store/backup.h"
 
 namespace talvo {
 
@@ -43,6 +47,33 @@ void reopenQsoIndexes(App& app) {
                        {kKeyQsoPrefix, kKeyQsoCall, kKeyQsoDate, kKeyQsoZone, kKeyQsoSpecial});
   }
   app.ws.goTop();
+}
+
+namespace {
+
+bool endsWith(std::string_view name, std::string_view end, bool anyCase) {
+  if (name.size() < end.size()) return false;
+  const std::string_view tail = name.substr(name.size() - end.size());
+  return anyCase ? store::upperCase(tail) == store::upperCase(end) : tail == end;
+}
+
+bool isScratchName(std::string_view name) {
+  return (name.size() > 5 && name.front() == '~' && endsWith(name, ".TMP", true)) || endsWith(name, ".~tmp", false) ||
+         endsWith(name, ".~pk", false);
+}
+
+}  // namespace
+
+void removeLeftoverScratch(App& app) {
+  const std::filesystem::path settingsFile = app.ws.hostPath(app.DRIVE + app.USERSUFFIX + ".MEM");
+  for (const std::filesystem::path& where : {settingsFile.parent_path(), store::backupFolder(settingsFile)}) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(where, ec)) {
+      std::error_code kept;  // a scratch file that cannot be removed is left; it harms nothing
+      if (entry.is_regular_file(kept) && isScratchName(entry.path().filename().string()))
+        std::filesystem::remove(entry.path(), kept);
+    }
+  }
 }
 
 void openStationFiles(App& app) {

@@ -24,6 +24,12 @@ void restoreSettings(App& app);
 // indexes of QSO and deletes the others). Area 1 stays selected.
 void openStationTables(App& app);
 
+// The program's own scratch files that a killed run left in the station's folder and its
+// backup folder: "~*.TMP" (scratch tables, the contest import's working indexes) and names
+// ending in ".~tmp" or ".~pk" (a whole-file write or a pack cut off before its rename), some
+// as large as the log. Only for a caller holding the station lock: no run is using them then.
+void removeLeftoverScratch(App& app);
+
 // The program's start: deletes the scratch files, then openStationTables. (Reports printed to
 // disk are kept: the shell moves them aside first.)
 void openStationFiles(App& app);

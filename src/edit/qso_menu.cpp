@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "data/app.h"
-#include "store/backup.h"
+#include "shell/errors.h"
 #include "data/layouts.h"
 #include "data/station_files.h"
 #include "edit/editor.h"
@@ -50,7 +50,7 @@ void addQsos(App& app) {
 void removeDeleted(App& app) {
   app.ws.select(kAreaQso);
   pleaseWait(app, "TALVO is removing QSOs marked for deletion.");
-  store::backupTable(app.ws, app.files.XQSO);  // the marked contacts can still be had back from it
+  keepBackup(app, app.files.XQSO);  // the marked contacts can still be had back from it
   app.ws.pack();
 }
 

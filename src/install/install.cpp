@@ -14,7 +14,7 @@
 #include "rules/callsign.h"
 #include "rules/prefix_lookup.h"
 #include "rules/special_rules.h"
-#include "store/backup.h"
+#include "shell/errors.h"
 #include "shell/helpers.h"
 #include "utility/setup.h"
 
@@ -74,7 +74,7 @@ class Installation {
     const bool installed = checkDrive() && lockStation() && checkFiles();
     if (installed) {
       // The contacts as they were, before the conversion rewrites their table.
-      if (oldFiles_ && ws_.fileExists(app_.files.XQSO)) store::backupTable(ws_, app_.files.XQSO);
+      if (oldFiles_ && ws_.fileExists(app_.files.XQSO)) keepBackup(app_, app_.files.XQSO);
       buildFiles();
       if (oldFiles_) newPrefixLists();
       buildIndexFiles();

@@ -12,7 +12,7 @@
 #include "oblasts/oblast_status.h"
 #include "shell/helpers.h"
 #include "shell/report.h"
-#include "store/backup.h"
+#include "shell/errors.h"
 
 namespace talvo {
 namespace {
@@ -143,7 +143,7 @@ void editOblasts(App& app) {
 void removeDeleted(App& app) {
   pleaseWait(app, "TALVO is removing oblasts marked for deletion.");
   app.ws.select(kAreaOblast);
-  store::backupTable(app.ws, app.files.XOBL);  // the marked oblasts can still be had back from it
+  keepBackup(app, app.files.XOBL);  // the marked oblasts can still be had back from it
   app.ws.pack();
 }
 

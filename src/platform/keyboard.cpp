@@ -10,6 +10,7 @@ int Keyboard::take(double timeoutSeconds) {
     k = queue_.front();
     queue_.pop_front();
   } else {
+    if (beforeWait_) beforeWait_();
     backend_.present(screen_);
     k = backend_.waitKey(timeoutSeconds, screen_);
   }

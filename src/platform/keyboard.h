@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string_view>
 
 #include "platform/backend.h"
@@ -22,6 +23,11 @@ class Keyboard {
   void clear();                      // empties the type-ahead
   bool hasTypeAhead() const { return !queue_.empty(); }
 
+  // Runs before every wait for the operator's key (never before a poll, which long runs make
+  // once per record): the program puts its saves on the disk there, so whatever the screen
+  // shows as saved when the operator reads it survives a power cut.
+  void setBeforeWait(std::function<void()> hook) { beforeWait_ = std::move(hook); }
+
   int lastKey() const { return lastKey_; }
   void setLastKey(int key) { lastKey_ = key; }
 
@@ -32,6 +38,7 @@ class Keyboard {
   Screen& screen_;
   std::deque<int> queue_;
   int lastKey_ = 0;
+  std::function<void()> beforeWait_;
 };
 
 }  // namespace talvo::platform

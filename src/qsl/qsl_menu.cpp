@@ -14,7 +14,7 @@
 #include "qso_list/qso_list.h"
 #include "shell/helpers.h"
 #include "shell/report.h"
-#include "store/backup.h"
+#include "shell/errors.h"
 
 namespace talvo {
 namespace {
@@ -68,7 +68,7 @@ void removeDeleted(App& app) {
   app.ws.select(kAreaQso);
   app.ws.setFilter("");
   pleaseWait(app, "TALVO is removing QSOs marked for deletion.");
-  store::backupTable(app.ws, app.files.XQSO);  // the marked contacts can still be had back from it
+  keepBackup(app, app.files.XQSO);  // the marked contacts can still be had back from it
   app.ws.pack();
 }
 

@@ -1,11 +1,13 @@
 #include "shell/errors.h"
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "shell/helpers.h"
+#include "store/backup.h"
 
 namespace talvo {
 namespace {
@@ -51,6 +53,92 @@ const HandlerScreen& screenOf(FatalFault::Handler handler) {
 
 void showLines(App& app, int col, std::initializer_list<Line> lines) {
   for (const Line& line : lines) app.forms.say(line.row, col, line.text);
+}
+
+// A disk that is full, read-only or forbidden is no broken installation: the operator can
+// put it right, so the screen says so first, in those words, in place of the advice written
+// for missing and damaged files. "{file}" stands for the file's name.
+struct CauseScreen {
+  const char* title;
+  const char* cause;   // before the folder's path
+  const char* remedy;  // after it
+};
+
+const CauseScreen* causeScreenOf(int osError) {
+  static const CauseScreen kFull{
+      "The Disk Is Full!",
+      "TALVO could not write {file}: the disk that holds the station's files has no room left.",
+      "Every contact TALVO showed as saved before this message is safe.  Make room on that disk "
+      "(delete or move files you do not need), then start TALVO again.  While the disk is full, "
+      "TALVO still opens the station to look at the log, but cannot save anything new."};
+  static const CauseScreen kReadOnly{
+      "The Station's Disk Is Read-Only!",
+      "TALVO could not write {file}: the disk that holds the station's files is mounted for "
+      "reading only.",
+      "Nothing saved is lost.  Mount that disk for writing again, or copy the station's folder "
+      "to a disk that can be written and start TALVO there."};
+  static const CauseScreen kForbidden{
+      "TALVO May Not Use The Station's Files!",
+      "The system does not let TALVO read and write {file} in the station's folder "
+      "(permission denied).",
+      "Nothing saved is lost.  Start TALVO as the user who owns the station's files, or give "
+      "that user the right to read and write the folder and every file in it (for example "
+      "chmod -R u+rw on the folder), then start TALVO again."};
+  if (store::noRoomLeft(osError)) return &kFull;
+  if (osError == EROFS) return &kReadOnly;
+  if (osError == EACCES || osError == EPERM) return &kForbidden;
+  return nullptr;
+}
+
+constexpr int kAdviceColumn = 2;
+constexpr double kBackupWarningSeconds = 4;
+constexpr std::size_t kAdviceWidth = platform::Screen::kCols - 2 * kAdviceColumn;
+
+// Shows a paragraph word by word from `row`, as many rows as it takes; returns the next row.
+int showParagraph(App& app, int row, std::string_view text) {
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > kAdviceWidth) {
+      app.forms.say(row++, kAdviceColumn, line);
+      line.clear();
+    }
+    if (!line.empty() && !word.empty()) line += ' ';
+    line += word;
+    at = end + 1;
+  }
+  if (!line.empty()) app.forms.say(row++, kAdviceColumn, line);
+  return row;
+}
+
+std::string withFile(std::string text, const std::string& file) {
+  const std::string mark = "{file}";
+  if (auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), file);
+  return text;
+}
+
+// The folder of the station's file as the host names it, cut at the front to fit a row.
+std::string folderOf(App& app, const std::string& dosName) {
+  std::string folder;
+  try {
+    folder = app.ws.hostPath(dosName).parent_path().string();
+  } catch (const store::StoreFault&) {
+    return {};
+  }
+  const std::size_t room = kAdviceWidth - 4;
+  if (folder.size() > room) folder = "..." + folder.substr(folder.size() - (room - 3));
+  return folder;
+}
+
+void showCause(App& app, const CauseScreen& screen, const FatalFault& fault) {
+  app.forms.say(1, 0, CENTER(screen.title));
+  int row = showParagraph(app, 4, withFile(screen.cause, fault.extra));
+  if (const std::string folder = folderOf(app, fault.extra); !folder.empty())
+    app.forms.say(row++, kAdviceColumn + 4, folder);
+  showParagraph(app, row + 1, screen.remedy);
 }
 
 }  // namespace
@@ -101,14 +189,26 @@ void ERROR_MSG(App& app) {
 }
 
 void showFatal(App& app, const FatalFault& fault) {
+  // What was written goes to the disk as far as the disk takes it; a table that refuses is
+  // not asked again, so the key wait below cannot raise the fault once more.
+  try {
+    app.ws.syncTables();
+  } catch (const store::StoreFault&) {
+  }
   const HandlerScreen& screen = screenOf(fault.handler);
   app.forms.setColour(app.colours.CLRFATAL);
   app.forms.clear();
-  app.forms.say(1, 0, CENTER(screen.title));
-  if (screen.advice.size() == 0) {
-    ERROR_MSG(app);
+  const CauseScreen* operatorCause =
+      fault.handler == FatalFault::Handler::OPEN_ERROR ? causeScreenOf(fault.osError) : nullptr;
+  if (operatorCause) {
+    showCause(app, *operatorCause, fault);
   } else {
-    showLines(app, 2, screen.advice);
+    app.forms.say(1, 0, CENTER(screen.title));
+    if (screen.advice.size() == 0) {
+      ERROR_MSG(app);
+    } else {
+      showLines(app, 2, screen.advice);
+    }
   }
   std::string line = "Procedure " + fault.NAME + " line " + std::to_string(fault.LINE) + ", " + fault.INFO;
   if (fault.handler == FatalFault::Handler::UNDEF_ERRO) line += " " + fault.extra;
@@ -128,6 +228,23 @@ void showFatal(App& app, const FatalFault& fault) {
   app.forms.say(screen.faultRow, 8, line);
   if (!cause.empty()) app.forms.say(screen.faultRow + 1, 8, cause);
   pressAnyKey(app, "FATAL");
+}
+
+bool keepBackup(App& app, const std::string& dosName) {
+  try {
+    store::backupTable(app.ws, dosName);
+    return true;
+  } catch (const store::StoreFault& fault) {
+    std::string why = fault.info();
+    if (auto* open = dynamic_cast<const store::OpenFault*>(&fault)) {
+      const int error = open->osError();
+      why = store::noRoomLeft(error) ? "the disk is full"
+            : error == EROFS          ? "the disk is read-only"
+                                      : std::strerror(error);
+    }
+    WARNING(app, "No backup of " + dosName + " was made: " + why + ".", kBackupWarningSeconds);
+    return false;
+  }
 }
 
 void HELP(App& app, const std::string& procedure, int, const std::string&) {

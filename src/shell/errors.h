@@ -31,6 +31,11 @@ void showFatal(App& app, const FatalFault& fault);
 // The common advice of the expression, undefined-name and miscellaneous handlers.
 void ERROR_MSG(App& app);
 
+// A dated backup of a table (store::backupTable). A backup that cannot be written costs
+// nothing already saved: the operator is told why on row 24 and the work goes on. True when
+// the copy was made.
+bool keepBackup(App& app, const std::string& dosName);
+
 // F1: the help box chosen by the procedure the operator is in. F1 inside help does nothing.
 void HELP(App& app, const std::string& procedure, int line, const std::string& field);
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "store/byte_order.h"
 #include "store/faults.h"
@@ -66,7 +67,14 @@ std::optional<std::string> formatNumber(double value, int width, int decimals) {
 
 DbfTable::DbfTable(File file, bool readOnly) : file_(std::move(file)), readOnly_(readOnly) {}
 
-DbfTable::~DbfTable() { unmap(); }
+DbfTable::~DbfTable() {
+  try {
+    sync();
+  } catch (const StoreFault&) {
+    // The records are in the file; a count left behind is put right by the next open.
+  }
+  unmap();
+}
 
 void DbfTable::damaged(const std::string& what) const { throw DatabaseFault(file_.dosName(), what); }
 
@@ -75,12 +83,22 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, std:
   File file(path, readOnly ? File::Mode::Read : File::Mode::ReadWrite, std::move(dosName), env);
   std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), readOnly));
   table->env_ = env;
-  table->readHeader();
+  const std::uint32_t counted = table->readHeader();
   table->known_ = table->fingerprint();
+  // Whole records beyond the header's count (a save cut off before its count was written)
+  // are taken in, and the count is written back, so every dBASE reader sees them too. A
+  // disk that refuses the write still lets the table be read.
+  if (!readOnly && table->count_ > counted) {
+    table->stampHeader();
+    try {
+      table->sync();
+    } catch (const WriteFault&) {
+    }
+  }
   return table;
 }
 
-void DbfTable::readHeader() {
+std::uint32_t DbfTable::readHeader() {
   std::uint64_t size = file_.size();
   unsigned char head[32];
   if (size < 32 || file_.readAt(0, head, 32) != 32) damaged("truncated header");
@@ -166,6 +184,7 @@ void DbfTable::readHeader() {
     for (char c : d) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
   }
   layoutId_ = h;
+  return count;
 }
 
 std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, std::string dosName,
@@ -336,20 +355,59 @@ std::string DbfTable::encode(int field, const Value& value) const {
 
 void DbfTable::guardWritable() const {
   if (readOnly_) throw OpenFault(file_.dosName(), EACCES, "opened read-only:");
-  if (broken_) throw WriteFault(file_.dosName(), EIO, "an earlier write failed on");
+  // The cause of the failed write stays the cause: a full disk is still a full disk.
+  if (broken_) throw WriteFault(file_.dosName(), brokenBy_, "an earlier write failed on");
 }
 
-void DbfTable::stampHeader(bool withCount) {
+void DbfTable::stampHeader() {
   Date today = env_.today ? env_.today() : hostToday();
   if (today.empty()) today = hostToday();
-  unsigned char h[7];
-  h[0] = static_cast<unsigned char>(today.year() - 1900);
-  h[1] = static_cast<unsigned char>(today.month());
-  h[2] = static_cast<unsigned char>(today.day());
-  putLe32(h + 3, count_);
-  file_.writeAt(1, h, withCount ? 7 : 3);
   lastUpdate_ = today;
   dateStamped_ = true;
+  headerPending_ = true;
+}
+
+void DbfTable::writeHeader() {
+  unsigned char h[7];
+  h[0] = static_cast<unsigned char>(lastUpdate_.year() - 1900);
+  h[1] = static_cast<unsigned char>(lastUpdate_.month());
+  h[2] = static_cast<unsigned char>(lastUpdate_.day());
+  putLe32(h + 3, held_.empty() ? count_ : count_ - 1);  // a held record is not on disk yet
+  file_.writeAt(1, h, 7);
+}
+
+void DbfTable::written(bool counted, const std::function<void()>& put) {
+  try {
+    put();
+  } catch (const WriteFault& fault) {
+    broken_ = true;
+    brokenBy_ = fault.osError();
+    throw;
+  }
+  dataUnsynced_ = true;
+  if (counted || !dateStamped_) stampHeader();
+  known_ = fingerprint();
+}
+
+void DbfTable::sync() {
+  if (readOnly_ || (!dataUnsynced_ && !headerPending_)) return;
+  const bool data = dataUnsynced_;
+  const bool header = headerPending_;
+  // One attempt: after a disk refused, nothing is pending that the next call would retry.
+  dataUnsynced_ = false;
+  headerPending_ = false;
+  try {
+    if (header) {
+      if (data) file_.sync(/*dataOnly=*/true);
+      writeHeader();
+    }
+    file_.sync();
+    known_ = fingerprint();
+  } catch (const WriteFault& fault) {
+    broken_ = true;
+    brokenBy_ = fault.osError();
+    throw;
+  }
 }
 
 std::uint32_t DbfTable::appendBlank() {
@@ -376,16 +434,12 @@ std::uint32_t DbfTable::appendRecord(std::string_view raw) {
   commit();
   std::string buffer = recordBytes(raw, recordLength_);
   buffer.push_back(kEndOfFile);
-  try {
-    // The record first, the count after: a crash in between never loses a counted record.
+  // The record first, the count after (at sync()): a crash in between never loses a counted
+  // record.
+  written(true, [&] {
     file_.writeAt(recordOffset(count_ + 1), buffer.data(), buffer.size());
     ++count_;
-    stampHeader(true);
-    known_ = fingerprint();
-  } catch (const WriteFault&) {
-    broken_ = true;
-    throw;
-  }
+  });
   return count_;
 }
 
@@ -401,14 +455,7 @@ void DbfTable::commit() {
   std::string buffer = std::move(held_);
   held_.clear();
   buffer.push_back(kEndOfFile);
-  try {
-    file_.writeAt(recordOffset(count_), buffer.data(), buffer.size());
-    stampHeader(true);
-    known_ = fingerprint();
-  } catch (const WriteFault&) {
-    broken_ = true;
-    throw;
-  }
+  written(true, [&] { file_.writeAt(recordOffset(count_), buffer.data(), buffer.size()); });
 }
 
 void DbfTable::dropHeld() {
@@ -423,15 +470,10 @@ void DbfTable::appendRecords(std::string_view raw, std::uint32_t n) {
   if (n == 0) return;
   std::string buffer(raw.substr(0, static_cast<std::size_t>(n) * recordLength_));
   buffer.push_back(kEndOfFile);
-  try {
+  written(true, [&] {
     file_.writeAt(recordOffset(count_ + 1), buffer.data(), buffer.size());
     count_ += n;
-    stampHeader(true);
-    known_ = fingerprint();
-  } catch (const WriteFault&) {
-    broken_ = true;
-    throw;
-  }
+  });
 }
 
 std::string DbfTable::withFields(std::uint32_t recno, const std::vector<std::pair<int, std::string>>& fields) const {
@@ -455,15 +497,8 @@ void DbfTable::writeFields(std::uint32_t recno, const std::vector<std::pair<int,
     return;
   }
   commit();
-  try {
-    // Everything after the deletion flag in one write.
-    file_.writeAt(recordOffset(recno) + 1, raw.data() + 1, raw.size() - 1);
-    if (!dateStamped_) stampHeader(false);
-    known_ = fingerprint();
-  } catch (const WriteFault&) {
-    broken_ = true;
-    throw;
-  }
+  // Everything after the deletion flag in one write.
+  written(false, [&] { file_.writeAt(recordOffset(recno) + 1, raw.data() + 1, raw.size() - 1); });
 }
 
 void DbfTable::writeFieldRaw(std::uint32_t recno, int field, std::string_view bytes) {
@@ -479,7 +514,7 @@ void DbfTable::writeFieldInRecords(int field, std::string_view bytes, const std:
   constexpr std::uint64_t kChunk = 1 << 18;
   const std::uint64_t length = static_cast<std::uint64_t>(recordLength_);
   std::string chunk;
-  try {
+  written(false, [&] {
     for (std::size_t i = 0; i < recnos.size();) {
       const std::uint32_t first = recnos[i];
       if (first < 1 || first > count_) throw DatabaseFault(file_.dosName(), "no record " + std::to_string(first));
@@ -498,12 +533,7 @@ void DbfTable::writeFieldInRecords(int field, std::string_view bytes, const std:
       file_.writeAt(recordOffset(first), chunk.data(), chunk.size());
       i = j;
     }
-    if (!dateStamped_) stampHeader(false);
-    known_ = fingerprint();
-  } catch (const WriteFault&) {
-    broken_ = true;
-    throw;
-  }
+  });
 }
 
 void DbfTable::writeField(std::uint32_t recno, int field, const Value& value) {
@@ -519,15 +549,8 @@ void DbfTable::setDeleted(std::uint32_t recno, bool deleted) {
     return;
   }
   commit();
-  char flag = deleted ? '*' : ' ';
-  try {
-    file_.writeAt(recordOffset(recno), &flag, 1);
-    if (!dateStamped_) stampHeader(false);
-    known_ = fingerprint();
-  } catch (const WriteFault&) {
-    broken_ = true;
-    throw;
-  }
+  const char flag = deleted ? '*' : ' ';
+  written(false, [&] { file_.writeAt(recordOffset(recno), &flag, 1); });
 }
 
 DbfTable::Fingerprint DbfTable::fingerprint() const {

@@ -7,7 +7,9 @@
 // Reading goes through a read-only memory map of the file (a copy by pread when mapping is
 // not possible); writing goes through File, so every write can be fault-injected. An append
 // writes the record (and the end-of-file byte) before the record count in the header: a crash
-// between the two leaves a complete record beyond the count, which the next open takes in.
+// between the two leaves a complete record beyond the count, which the next open for writing
+// takes in and counts in the header. The header is written when the table is synced, after the
+// records are on the disk (sync()).
 // A new record that is to be filled in at once (APPEND BLANK, then REPLACE) is held in memory
 // until its fields are in, and then written whole in one write: a crash never leaves a blank
 // or half-filled record behind.
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,6 +146,15 @@ class DbfTable {
   std::string withFields(std::uint32_t recno, const std::vector<std::pair<int, std::string>>& fields) const;
   void setDeleted(std::uint32_t recno, bool deleted);
 
+  // Puts the table's writes on the disk, the records before the header that counts and dates
+  // them (fdatasync, the header, fsync): a power cut never leaves a count that claims records
+  // the disk does not hold. Until then the records are in the file (the system's cache) and
+  // the header waits in memory; a process killed in between leaves whole records past the
+  // count, which the next open takes in. Called at the end of each save (before the program
+  // waits for the operator), by the workspace's flush and when the table is closed.
+  void sync();
+  bool unsynced() const { return dataUnsynced_ || headerPending_; }
+
   Fingerprint fingerprint() const;
   // The table's state as this object last left it (at open, or after its own last write): a
   // fingerprint() that differs means another program or another open of the file wrote it.
@@ -150,10 +162,13 @@ class DbfTable {
 
  private:
   DbfTable(File file, bool readOnly);
-  void readHeader();
+  std::uint32_t readHeader();  // returns the count the header holds
   void mapFile() const;
   void unmap() const;
-  void stampHeader(bool withCount);
+  void stampHeader();  // the header (date, count) is to be written at sync()
+  void writeHeader();
+  // Runs one write of records; a write that fails leaves the table refusing further writes.
+  void written(bool counted, const std::function<void()>& put);
   void guardWritable() const;
   std::uint64_t recordOffset(std::uint32_t recno) const {
     return static_cast<std::uint64_t>(headerLength_) + static_cast<std::uint64_t>(recno - 1) * recordLength_;
@@ -164,6 +179,9 @@ class DbfTable {
   FileEnv env_;
   bool readOnly_ = false;
   bool broken_ = false;  // a write failed: refuse further writes rather than compound the damage
+  int brokenBy_ = 0;     // the system's cause of that failure
+  bool dataUnsynced_ = false;
+  bool headerPending_ = false;
   std::vector<FieldDef> fields_;
   int headerLength_ = 0;
   int recordLength_ = 0;

@@ -4,6 +4,7 @@
 // whoever reports the fault (the store does not know which procedure called it).
 #pragma once
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 
@@ -43,6 +44,9 @@ class OpenFault : public StoreFault {
   std::string dosName_;
   int osError_;
 };
+
+// The disk, or the user's share of it, has no room left: writing can go on once room is made.
+inline bool noRoomLeft(int osError) { return osError == ENOSPC || osError == EDQUOT; }
 
 // A write that failed part-way (disk full, device error, or an injected fault in tests).
 // What was already saved stays intact; the operation that failed is not half-applied in a

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,11 @@ namespace talvo::store {
 std::size_t FaultInjector::admit(std::size_t size) {
   ++writes_;
   if (killAt_ >= 0 && writes_ >= killAt_) ::kill(::getpid(), SIGKILL);
+  if (recoverAt_ >= 0 && writes_ >= recoverAt_) {
+    tripped_ = false;
+    failAt_ = -1;
+    recoverAt_ = -1;
+  }
   if (tripped_) return 0;
   if (failAt_ >= 0 && writes_ >= failAt_) {
     tripped_ = true;
@@ -41,8 +47,19 @@ File::File(const std::filesystem::path& path, Mode mode, std::string dosName, Fi
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
   }
+  if (mode != Mode::Read && env_.faults && env_.faults->refusesOpensForWriting())
+    throw OpenFault(dosName_, env_.faults->error(), mode == Mode::Create ? "cannot create" : "cannot open");
   fd_ = ::open(path.c_str(), flags, 0644);
   if (fd_ < 0) throw OpenFault(dosName_, errno, mode == Mode::Create ? "cannot create" : "cannot open");
+}
+
+File File::inMemory(const std::filesystem::path& path, std::string dosName) {
+  File file;
+  file.fd_ = ::memfd_create(dosName.c_str(), MFD_CLOEXEC);
+  if (file.fd_ < 0) throw OpenFault(dosName, errno, "cannot create");
+  file.path_ = path;
+  file.dosName_ = std::move(dosName);
+  return file;
 }
 
 File::~File() { close(); }
@@ -96,12 +113,12 @@ void File::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
     }
     done += static_cast<std::size_t>(n);
   }
-  if (allowed < size) throw WriteFault(dosName_, ENOSPC, "cannot write");
+  if (allowed < size) throw WriteFault(dosName_, env_.faults->error(), "cannot write");
 }
 
 void File::truncate(std::uint64_t size) {
   if (env_.faults && env_.faults->admit(0) == 0 && env_.faults->tripped())
-    throw WriteFault(dosName_, ENOSPC, "cannot write");
+    throw WriteFault(dosName_, env_.faults->error(), "cannot write");
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw WriteFault(dosName_, errno, "cannot write");
 }
 
@@ -117,8 +134,10 @@ std::int64_t File::modifiedNs() const {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-void File::sync() {
-  if (fd_ >= 0) ::fsync(fd_);
+void File::sync(bool dataOnly) {
+  if (fd_ < 0) return;
+  if ((dataOnly ? ::fdatasync(fd_) : ::fsync(fd_)) != 0) throw WriteFault(dosName_, errno, "cannot write");
+  if (env_.faults) env_.faults->noteSync();
 }
 
 namespace {
@@ -150,7 +169,7 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to,
                 const std::string& dosName, FileEnv env) {
   if (env.faults && env.faults->admit(0) == 0 && env.faults->tripped())
-    throw WriteFault(dosName, EIO, "cannot rename");
+    throw WriteFault(dosName, env.faults->error(), "cannot rename");
   syncPath(from, dosName, env, false);
   syncPath(folderOf(from), dosName, env, true);
   if (::rename(from.c_str(), to.c_str()) != 0) throw OpenFault(dosName, errno, "cannot rename");

@@ -4,6 +4,7 @@
 // that nothing already saved was lost.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,20 +17,45 @@
 namespace talvo::store {
 
 // Counts writes and trips once a limit is reached. After tripping every later write fails
-// too, as on a disk that has died, until reset().
+// too, as on a disk that has died, until reset(). A failed write reports error() as the
+// system's cause: ENOSPC (the disk is full) unless failWith() said otherwise.
 class FaultInjector {
  public:
   // The nth write from now (1 = the very next one) fails without writing anything.
   void failAtWrite(long n) { failAt_ = writes_ + n; }
+  // The next `count` writes fail; later ones go through again (room was made on the disk).
+  void failNextWrites(long count) {
+    failAt_ = writes_ + 1;
+    recoverAt_ = writes_ + count + 1;
+  }
+  // The cause failed writes report from now on (EROFS, EACCES, EIO ...).
+  void failWith(int osError) { error_ = osError; }
+  // From now on every open for writing fails as well as every write, with `osError`: a disk
+  // mounted read-only (EROFS), a folder the user may not write in (EACCES).
+  void refuseWrites(int osError) {
+    error_ = osError;
+    refuseOpens_ = true;
+    tripped_ = true;
+  }
   // Writes go through until `bytes` more bytes have been written; the write crossing that
   // limit writes only the bytes up to it and then fails.
   void stopAfterBytes(std::uint64_t bytes) { byteLimit_ = bytesWritten_ + bytes; hasByteLimit_ = true; }
   // The process is killed (SIGKILL, as by a power cut of the program alone) just before its
   // nth write from now: what a crash at that moment leaves on disk.
   void killAtWrite(long n) { killAt_ = writes_ + n; }
-  void reset() { failAt_ = -1; killAt_ = -1; hasByteLimit_ = false; tripped_ = false; }
+  void reset() {
+    failAt_ = -1;
+    killAt_ = -1;
+    recoverAt_ = -1;
+    hasByteLimit_ = false;
+    tripped_ = false;
+    refuseOpens_ = false;
+    error_ = ENOSPC;
+  }
 
   bool tripped() const { return tripped_; }
+  int error() const { return error_; }
+  bool refusesOpensForWriting() const { return refuseOpens_; }
   long writes() const { return writes_; }
   // Files and folders flushed to the disk (fsync) so far.
   long syncs() const { return syncs_; }
@@ -42,7 +68,10 @@ class FaultInjector {
   long writes_ = 0;
   long failAt_ = -1;
   long killAt_ = -1;
+  long recoverAt_ = -1;
   long syncs_ = 0;
+  int error_ = ENOSPC;
+  bool refuseOpens_ = false;
   std::uint64_t bytesWritten_ = 0;
   std::uint64_t byteLimit_ = 0;
   bool hasByteLimit_ = false;
@@ -64,6 +93,9 @@ class File {
 
   File() = default;
   File(const std::filesystem::path& path, Mode mode, std::string dosName, FileEnv env);
+  // An empty file in memory, never on a disk, known by `path` and `dosName`: for a file the
+  // disk has no room for that this run can do without keeping (an index).
+  static File inMemory(const std::filesystem::path& path, std::string dosName);
   ~File();
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -81,7 +113,9 @@ class File {
   void truncate(std::uint64_t size);
   std::uint64_t size() const;
   std::int64_t modifiedNs() const;
-  void sync();
+  // Puts what was written on the disk: the data alone (fdatasync), or the data with the
+  // file's size and times (fsync). A disk that refuses is a WriteFault.
+  void sync(bool dataOnly = false);
   void close();
 
  private:

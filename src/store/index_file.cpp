@@ -360,29 +360,20 @@ std::unique_ptr<IndexFile> IndexFile::build(const std::filesystem::path& path, s
 
   std::unique_ptr<IndexFile> index;
   std::filesystem::path tmp = siblingTempPath(path);
+  std::error_code ec;
   try {
     index.reset(new IndexFile(File(tmp, File::Mode::Create, dosName, env), env));
-    IndexFile& x = *index;
-    x.definition_ = definition;
-    x.leafCapacity_ = (kPageSize - kPageHead) / x.entrySize();
-    x.innerCapacity_ = (kPageSize - kPageHead) / (x.entrySize() + 4);
-    PageRun out(x.file_);
-    x.root_ = x.writeInnerPages(out, x.writeLeaves(out, entries, order));
-    out.finish();
-    x.pageCount_ = out.nextNumber();
-    x.writeHeader(true, table);
+    index->writeTree(definition, entries, order, table);
+    index->file_.close();
+    renameFile(tmp, path, dosName, env);
+  } catch (const OpenFault& fault) {
+    // A refused write or rename must not leave the new file beside the old one.
+    index.reset();
+    std::filesystem::remove(tmp, ec);
+    if (!noRoomLeft(fault.osError())) throw;
+    return buildInMemory(path, std::move(dosName), definition, entries, order, table);
   } catch (...) {
     index.reset();
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
-  index->file_.close();
-  try {
-    renameFile(tmp, path, dosName, env);
-  } catch (...) {
-    // A refused rename must not leave the new file beside the old one.
-    std::error_code ec;
     std::filesystem::remove(tmp, ec);
     throw;
   }
@@ -390,6 +381,33 @@ std::unique_ptr<IndexFile> IndexFile::build(const std::filesystem::path& path, s
   auto opened = open(path, dosName, env, table, &why);
   if (!opened) throw DatabaseFault(dosName, "index just written does not verify: " + why);
   return opened;
+}
+
+void IndexFile::writeTree(const Definition& definition, const std::string& entries,
+                          const std::vector<std::uint32_t>& order, const DbfTable::Fingerprint& table) {
+  definition_ = definition;
+  leafCapacity_ = (kPageSize - kPageHead) / entrySize();
+  innerCapacity_ = (kPageSize - kPageHead) / (entrySize() + 4);
+  PageRun out(file_);
+  root_ = writeInnerPages(out, writeLeaves(out, entries, order));
+  out.finish();
+  pageCount_ = out.nextNumber();
+  writeHeader(true, table);
+}
+
+// A disk without room for the index: it is kept in memory for this run, and the file on the
+// disk stays as it was (not trusted, so rebuilt by the first start with room). The station can
+// still be opened and read on a full disk.
+std::unique_ptr<IndexFile> IndexFile::buildInMemory(const std::filesystem::path& path, std::string dosName,
+                                                    const Definition& definition, const std::string& entries,
+                                                    const std::vector<std::uint32_t>& order,
+                                                    const DbfTable::Fingerprint& table) {
+  std::unique_ptr<IndexFile> index(new IndexFile(File::inMemory(path, std::move(dosName)), FileEnv{}));
+  index->writeTree(definition, entries, order, table);
+  std::string why;
+  if (!index->readHeaderAndVerify(table, &why, nullptr))
+    throw DatabaseFault(index->dosName(), "index built in memory does not verify: " + why);
+  return index;
 }
 
 // ---- page cache ----
@@ -477,6 +495,9 @@ void IndexFile::flush(const DbfTable::Fingerprint& table) {
     writePage(number, frame.data.get());
     frame.dirty = false;
   }
+  // The pages on the disk before the header that calls them clean: after a power cut an
+  // index found clean holds every page it was closed with.
+  if (!dirty.empty()) file_.sync(/*dataOnly=*/true);
   writeHeader(true, table);
 }
 

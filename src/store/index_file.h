@@ -77,7 +77,8 @@ class IndexFile {
   using KeySource = std::function<std::string(std::uint32_t recno)>;
 
   // Writes a new index file over records 1..records, whose keys keyOf gives, and opens it.
-  // With a unique definition only the first record of each key value is kept.
+  // With a unique definition only the first record of each key value is kept. When the disk
+  // has no room for it, the index is built in memory for this run instead.
   static std::unique_ptr<IndexFile> build(const std::filesystem::path& path, std::string dosName, FileEnv env,
                                           const Definition& definition, std::uint32_t records,
                                           const KeySource& keyOf, const DbfTable::Fingerprint& table);
@@ -142,6 +143,12 @@ class IndexFile {
   // The steps of build(): every record's entry, their order, the leaves, the pages above.
   static std::string collectEntries(const Definition& definition, std::uint32_t records, const KeySource& keyOf);
   static std::vector<std::uint32_t> sortEntries(const std::string& entries, std::size_t entrySize);
+  void writeTree(const Definition& definition, const std::string& entries, const std::vector<std::uint32_t>& order,
+                 const DbfTable::Fingerprint& table);
+  static std::unique_ptr<IndexFile> buildInMemory(const std::filesystem::path& path, std::string dosName,
+                                                  const Definition& definition, const std::string& entries,
+                                                  const std::vector<std::uint32_t>& order,
+                                                  const DbfTable::Fingerprint& table);
   std::vector<std::pair<std::string, std::uint32_t>> writeLeaves(PageRun& out, const std::string& entries,
                                                                  const std::vector<std::uint32_t>& order);
   std::uint32_t writeInnerPages(PageRun& out, std::vector<std::pair<std::string, std::uint32_t>> level);

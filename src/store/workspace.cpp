@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
 #include "store/faults.h"
 #include "store/memory_file.h"
@@ -214,6 +215,7 @@ void Workspace::use(std::string_view dosName, std::string_view alias) {
 void Workspace::flushArea(Area& a) {
   if (!a.table) return;
   a.table->commit();
+  a.table->sync();  // the header's last write comes first: the indexes vouch for the table after it
   const DbfTable::Fingerprint now = a.table->fingerprint();
   // Written behind this workspace's back: its indexes cannot vouch for the table any more.
   const bool changedElsewhere = !(now == a.table->knownState());
@@ -257,6 +259,19 @@ std::vector<FieldDef> Workspace::structure() const { return openArea().table->fi
 
 void Workspace::flush() {
   for (int i = 1; i <= kAreas; ++i) flushArea(areas_[static_cast<std::size_t>(i)]);
+}
+
+void Workspace::syncTables() {
+  std::exception_ptr failure;
+  for (Area& a : areas_) {
+    if (!a.table || !a.table->unsynced()) continue;
+    try {
+      a.table->sync();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void Workspace::setIndexCacheLimit(std::size_t pages) {
@@ -1197,6 +1212,7 @@ void Workspace::renameFile(std::string_view from, std::string_view to) {
 }
 
 void Workspace::copyFile(std::string_view from, std::string_view to) {
+  syncTables();  // an open table is copied with its header up to date
   File in(hostPath(from), File::Mode::Read, std::string(from), env());
   std::string bytes(static_cast<std::size_t>(in.size()), '\0');
   bytes.resize(in.readAt(0, bytes.data(), bytes.size()));

@@ -161,13 +161,24 @@ class Workspace : private AreaResolver {
   void renameFile(std::string_view from, std::string_view to);
   void copyFile(std::string_view from, std::string_view to);
   std::uint64_t freeBytes(int drive) const;  // 0 the current drive, 1 A:, 2 B:, ...
+  // How this workspace writes files (its fault injector, its date), for a file of its
+  // folders written beside the tables (a backup copy).
+  FileEnv fileEnv() const { return env(); }
 
   // ---- settings files ----
   void saveMemory(std::string_view dosName, const MemoryVariables& variables, std::string_view pattern);
   std::size_t restoreMemory(std::string_view dosName, MemoryVariables& variables);
 
-  // Writes back every changed index page and marks the index files clean.
+  // Writes back every changed index page and marks the index files clean; every open table's
+  // writes are put on the disk first (DbfTable::sync).
   void flush();
+  // Puts the writes of every open table on the disk, the records before the headers that
+  // count them; index pages stay in memory (an index is rebuilt when a crash finds it not
+  // clean). The end of a save: the program calls it before it waits for the operator, so what
+  // the screen shows as saved survives a power cut, while a run of many changes (an import,
+  // tagging) pays for one flush, not one per record. Every table is tried; the first failure
+  // is thrown.
+  void syncTables();
 
   // ---- the station lock ----
   // An advisory lock on the folder that holds the file `dosName` (a station's files lie

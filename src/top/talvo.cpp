@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "data/abandon.h"
-#include "store/backup.h"
 #include "data/layouts.h"
 #include "data/settings_catalog.h"
 #include "data/station_files.h"
@@ -66,13 +65,13 @@ bool findStation(App& app) {
 // the command line waits a moment for a program that is just ending.
 constexpr int kQuickCheckLockWaitMillis = 1500;
 
-bool lockStation(App& app, bool quickCheck) {
+store::Workspace::LockResult lockStation(App& app, bool quickCheck) {
   const auto taken = app.ws.lockStation(stationLockFile(app.DRIVE, app.USERSUFFIX),
                                         quickCheck ? kQuickCheckLockWaitMillis : 0);
-  if (taken != store::Workspace::LockResult::InUse) return true;
-  endingScreen(app, {{10, "TALVO is already running for this station!"},
-                     {13, "Leave the other TALVO first, then start TALVO again."}});
-  return false;
+  if (taken == store::Workspace::LockResult::InUse)
+    endingScreen(app, {{10, "TALVO is already running for this station!"},
+                       {13, "Leave the other TALVO first, then start TALVO again."}});
+  return taken;
 }
 
 // Values another program left that cannot be read (letters in a date or a frequency) read
@@ -152,7 +151,11 @@ int run(App& app, const CommandLine& line) {
     endingScreen(app, {{11, "TALVO has not yet been installed!"}});
     return 2;
   }
-  if (!lockStation(app, line.kind == CommandLine::Kind::QuickCheck)) return 2;
+  const auto lock = lockStation(app, line.kind == CommandLine::Kind::QuickCheck);
+  if (lock == store::Workspace::LockResult::InUse) return 2;
+  // Scratch files a killed run left behind; only a station held by this run is sure to have
+  // no other run (the program or talvo-exchange) working with them.
+  if (lock == store::Workspace::LockResult::Taken) removeLeftoverScratch(app);
   // A settings file of an older version lacks the newer settings: they keep their defaults.
   setInstallationDefaults(app.settings, app.awards);
   DEFINENVR(app);
@@ -180,7 +183,7 @@ int run(App& app, const CommandLine& line) {
   const auto logAtStart = logState(app);
   showTitle(app);
   mainMenu(app);
-  if (!(logState(app) == logAtStart)) store::backupTable(app.ws, app.files.XQSO);
+  if (!(logState(app) == logAtStart)) keepBackup(app, app.files.XQSO);
   leave(app);
   app.forms.say(11, 0, CENTER("Thank you for using TALVO!"));
   app.forms.moveCursor(20, 0);

@@ -19,7 +19,7 @@
 #include "rules/special_rules.h"
 #include "shell/helpers.h"
 #include "shell/report.h"
-#include "store/backup.h"
+#include "shell/errors.h"
 #include "utility/contest_lines.h"
 
 namespace talvo {
@@ -541,7 +541,7 @@ void ContestImport::replaceLog() {
   const FileNames& f = app_.files;
   ws_.select(kAreaQso);
   ws_.closeArea();
-  store::backupTable(ws_, f.XQSO);
+  keepBackup(app_, f.XQSO);
   ws_.copyFile(f.XSCRAP2, f.XQSO);
 }
 

@@ -304,6 +304,7 @@ TEST(EditorEdit, StepsThroughTheRecordsSavingOnlyChangedOnes) {
 TEST(EditorEdit, EnterOnTheLastRecordWithNoChangeWritesNothingAndSaysLastEntry) {
   Station s("{Enter}{Enter}{timed}{dump}");
   logCalls(s.app, {"W1AW"});
+  s.app.ws.syncTables();  // the contact logged above is on the disk before the editor starts
   s.app.ws.goTop();
   const auto before = std::filesystem::last_write_time(s.headless.dir() / "HAMQSO.DBF");
   ASSERT_TRUE(edit(s, false));

@@ -202,5 +202,40 @@ TEST_F(DbfLayoutTest, RecordCountAgainstFileLength) {
   EXPECT_EQ(ws_->fieldText("Call"), "UA3AAA      ");
 }
 
+// A whole record past the header's count (a save killed between the record and its count)
+// is taken in by every table, and opening the table for writing writes the count back, so
+// every other dBASE reader sees the record too. Opened only to be read, the file is left as
+// it is.
+TEST_F(DbfLayoutTest, ARecordPastTheCountIsCountedAgainInEveryTable) {
+  const struct {
+    const char* name;
+    std::vector<FieldDef> fields;
+  } tables[] = {{"HAMQSO.DBF", qsoLayout()},
+                {"HAMCTY.DBF", countryLayout()},
+                {"HAMOBL.DBF", oblastLayout()},
+                {"HAMDXPX.DBF", dxprefixLayout()}};
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.name);
+    {
+      auto table = DbfTable::create(path(t.name), t.name, t.fields, FileEnv{});
+      for (int i = 0; i < 3; ++i) table->appendBlank();
+    }
+    std::string bytes = readFile(t.name);
+    ASSERT_EQ(le32(bytes, 4), 3u);
+    bytes[4] = 2;  // the third record's count never reached the disk
+    writeFile(t.name, bytes);
+
+    EXPECT_EQ(DbfTable::open(path(t.name), t.name, FileEnv{}, /*readOnly=*/true)->recordCount(), 3u);
+    EXPECT_EQ(readFile(t.name), bytes);
+
+    ws_->select(2);
+    ws_->use(t.name, "T");
+    EXPECT_EQ(ws_->lastRec(), 3u);
+    EXPECT_EQ(le32(readFile(t.name), 4), 3u);
+    ws_->closeArea();
+    EXPECT_EQ(readFile(t.name).size(), bytes.size());
+  }
+}
+
 }  // namespace
 }  // namespace talvo::store::testing

@@ -95,13 +95,74 @@ TEST_F(StoreDurabilityTest, ReplaceOfSeveralFieldsWritesTheRecordOnce) {
   ws_->replace({{"Call", Value("K1ABC")}, {"Time", Value("2359")}, {"Mode", Value("CW")},
                 {"Band", Value(7.0)}, {"Comments", Value("x")}});
   EXPECT_EQ(faults_.writes() - before, 1);
-  // A new record: the record with its fields, then the count.
+  // A new record: the record with its fields, then (when the save goes to the disk) the count.
   before = faults_.writes();
   addQso(kNew);
+  EXPECT_EQ(faults_.writes() - before, 1);
+  ws_->syncTables();
   EXPECT_EQ(faults_.writes() - before, 2);
   ws_->closeAll();
   const std::string bytes = readFile("HAMQSO.DBF");
   EXPECT_EQ(bytes[4], 2);
+}
+
+// The end of a save puts the table on the disk: the records first (fdatasync), then the
+// header that counts them (written, fsync), so a power cut never leaves a count claiming a
+// record the disk lost. Until then a new record lies past the count, where an open finds it.
+// A run of many changes is flushed once, not once per record.
+TEST_F(StoreDurabilityTest, ASaveGoesToTheDiskRecordsBeforeTheirCount) {
+  makeLog();
+  auto countOnDisk = [&] { return static_cast<int>(static_cast<unsigned char>(readFile("HAMQSO.DBF")[4])); };
+  long syncs = faults_.syncs();
+  addQso(kNew);
+  EXPECT_EQ(faults_.syncs(), syncs);
+  EXPECT_EQ(countOnDisk(), 2);
+  EXPECT_EQ(DbfTable::open(path("HAMQSO.DBF"), "HAMQSO.DBF", FileEnv{}, true)->recordCount(), 3u);
+
+  ws_->syncTables();
+  EXPECT_EQ(faults_.syncs() - syncs, 2);  // the record, then the header
+  EXPECT_EQ(countOnDisk(), 3);
+  ws_->syncTables();  // nothing written since: nothing to flush
+  EXPECT_EQ(faults_.syncs() - syncs, 2);
+
+  // An edit in place: its record, one flush.
+  ws_->goTo(1);
+  ws_->replace("Comments", Value("edited"));
+  syncs = faults_.syncs();
+  ws_->syncTables();
+  EXPECT_EQ(faults_.syncs() - syncs, 1);
+
+  // Every record changed: one flush for them all.
+  syncs = faults_.syncs();
+  EXPECT_EQ(ws_->replaceAll("Comments", Value("all of them")), 3u);
+  for (int i = 0; i < 5; ++i) addQso(kNew);
+  EXPECT_EQ(faults_.syncs(), syncs);
+  ws_->syncTables();
+  EXPECT_EQ(faults_.syncs() - syncs, 2);
+  EXPECT_EQ(countOnDisk(), 8);
+}
+
+// A disk that refuses the flush is reported once; the records written before stay whole and
+// the table refuses further writes naming the same cause.
+TEST_F(StoreDurabilityTest, AFlushTheDiskRefusesIsReportedOnceWithItsCause) {
+  makeLog();
+  addQso(kNew);
+  faults_.failAtWrite(1);  // the header's write
+  try {
+    ws_->syncTables();
+    ADD_FAILURE() << "the flush did not fail";
+  } catch (const WriteFault& fault) {
+    EXPECT_EQ(fault.osError(), ENOSPC);
+  }
+  EXPECT_NO_THROW(ws_->syncTables());
+  try {
+    addQso(kNew);
+    ADD_FAILURE() << "a write after the failed flush went through";
+  } catch (const WriteFault& fault) {
+    EXPECT_EQ(fault.osError(), ENOSPC);
+  }
+  reopen();
+  EXPECT_EQ(records(), (std::vector<std::string>{"W1AW/1234/SSB", "JA1XX/0000/CW", "ZL1AA/0900/SSB"}));
 }
 
 // A copy of the date index saved under the call index's name is sound in itself; its key
