@@ -758,4 +758,12 @@ bool IndexFile::erase(std::string_view key, std::uint32_t recno) {
   return true;
 }
 
+void IndexFile::reseal(std::string& file) {
+  auto* bytes = reinterpret_cast<unsigned char*>(file.data());
+  if (file.size() >= static_cast<std::size_t>(kPageSize))
+    putLe<std::uint32_t>(bytes + kHeaderChecksumAt, checksum(bytes, kHeaderChecksumAt));
+  for (std::size_t at = kPageSize; at + kPageSize <= file.size(); at += kPageSize)
+    putLe<std::uint32_t>(bytes + at + 12, pageChecksum(bytes + at));
+}
+
 }  // namespace talvo::store

@@ -130,6 +130,11 @@ class IndexFile {
   void flush(const DbfTable::Fingerprint& table);
   void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
 
+  // Makes the checksums of a whole index file held in memory right again (the header's and
+  // every whole page's). For the fuzz tests: a changed byte then reaches the checks behind
+  // the checksums instead of stopping at them.
+  static void reseal(std::string& file);
+
  private:
   struct Frame {
     std::unique_ptr<unsigned char[]> data;
