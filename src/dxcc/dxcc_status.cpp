@@ -21,9 +21,8 @@ using store::Workspace;
 
 constexpr int k30m = 3;  // index of 30 m in kAwardBands: no Five Band credit there
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
-
-bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+using store::blanks;
+using store::isTrue;
 
 // The mode category of a contact: 0 Phone, 1 CW (from STDATECW on), 2 RTTY, -1 none. Texts
 // compared as stored (four characters, so trailing blanks agree); dates as YYYYMMDD text,

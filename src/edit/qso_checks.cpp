@@ -142,11 +142,7 @@ bool isEligibleMode(std::string_view mode) {
   return false;
 }
 
-bool allDigits(std::string_view text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return !text.empty();
-}
+using store::allDigits;
 
 std::string hourAndMinute(App& app) {
   const platform::ClockReading now = app.host.clock.now();

@@ -26,7 +26,7 @@ constexpr const char* kActiveOblasts = "( .NOT.Odeleted)";
 constexpr const char* kDeletedOblasts = "(Odeleted)";
 constexpr const char* kAnalyzing = "TALVO is analyzing your Russian oblast statistics.";
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+using store::blanks;
 
 void filterArea(App& app, int area, std::string_view filter) {
   app.ws.select(area);

@@ -21,9 +21,9 @@ namespace {
 
 using store::Workspace;
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
-
-bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+using store::blanks;
+using store::allDigits;
+using store::isTrue;
 
 // The oblast walk passes over 6 m as over a contact on no band: the award knows nine bands.
 constexpr std::array<bool, 10> kNineBands = {true, true, true, true, true, true, true, true, true, false};
@@ -94,12 +94,6 @@ std::optional<ContactRule> ruleOf(std::string_view filter) {
   if (filter == kOblastSubmitRule) return ContactRule::Submit;
   if (filter == kOblastTaggingRule) return ContactRule::Tagging;
   return std::nullopt;
-}
-
-bool allDigits(std::string_view s) {
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
 }
 
 // Whether a contact is one a rule counts, as the filter of the same rule reads it.

@@ -17,7 +17,7 @@ constexpr const char* kUnknownCountry = "(Precall=\"? \")";
 constexpr const char* kNeededKnown = "(Tagflag .AND.(Precall<>\"? \"))";
 constexpr const char* kNeededUnknown = "(Tagflag .AND.(Precall=\"? \"))";
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+using store::blanks;
 
 // A count right-aligned in five places; a larger one is printed whole rather than as "*****".
 std::string count5(std::size_t n) {

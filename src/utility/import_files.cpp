@@ -25,6 +25,7 @@
 namespace talvo {
 namespace {
 
+using store::fitted;
 using store::Value;
 
 constexpr int kProgressEvery = 25;

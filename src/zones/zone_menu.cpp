@@ -32,7 +32,7 @@ const std::array<forms::MenuItem, 5> kZoneMenu = {{
     {12, 29, "X   Exit to Main Menu", "Return to the TALVO Main Menu."},
 }};
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+using store::blanks;
 
 // The zone typed: "?" or "01" to "40"; "" when nothing was typed, "!" when it is none of these.
 std::string zoneTyped(const std::string& typed) {

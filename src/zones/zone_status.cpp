@@ -84,7 +84,7 @@ int zoneNumber(std::string_view qzone) {
 
 std::string twoDigits(int zone) { return std::string(1, static_cast<char>('0' + zone / 10)) + static_cast<char>('0' + zone % 10); }
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+using store::blanks;
 
 // The zone number on row 12 while the pass runs, and the Esc check once per zone.
 void showZone(App& app, bool printing, const std::string& RPTSTRING) {
@@ -415,7 +415,7 @@ bool ZoneTally::read(bool onlyConfirmed) {
   for (std::uint32_t recno = 1; recno <= last; ++recno) {
     const char* record = table.record(recno);
     const char c = table.text(record, confirmField)[0];
-    const bool confirmed = c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    const bool confirmed = store::isTrue(c);
     if (onlyConfirmed && !confirmed) continue;
     const std::string_view qzone = table.text(record, zoneField);
     if (qzone < "01") continue;
@@ -518,7 +518,7 @@ std::vector<std::uint32_t> ZoneTally::needed(const std::array<ZoneStatus, kZones
   for (std::uint32_t recno = 1; recno <= last; ++recno) {
     const char* record = table.record(recno);
     const char c = table.text(record, confirmField)[0];
-    if (c == 'T' || c == 't' || c == 'Y' || c == 'y') continue;
+    if (store::isTrue(c)) continue;
     const std::string_view qzone = table.text(record, zoneField);
     if (qzone == "? ") {
       if (table.text(record, precallField) != "K    ") out.push_back(recno);

@@ -42,7 +42,7 @@ constexpr std::array<FiveBand, 5> kFiveBands = {{{"80", "(INT(Band)=3)"},
 constexpr std::array<const char*, 3> kMailTo = {"Mail to : CQ WAZ Award Manager", "          CQ Amateur Radio",
                                                 "          Hicksville, NY  USA"};
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+using store::blanks;
 
 std::string upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
