@@ -27,6 +27,7 @@
 #include "store/dbf_table.h"
 #include "store/faults.h"
 #include "store/file_io.h"
+#include "store/scope_guard.h"
 #include "store/value.h"
 
 namespace talvo::exchange {
@@ -531,21 +532,19 @@ void replaceLog(App& app, const std::string& records) {
   std::vector<store::FieldDef> fields = app.ws.table().fields();
   const std::size_t len = static_cast<std::size_t>(app.ws.table().recordLength());
   app.ws.closeArea();
-  try {
-    {
-      auto fresh = DbfTable::create(tmp, app.files.XSCRAP2, fields, store::FileEnv{});
-      fresh->appendRecords(records, static_cast<std::uint32_t>(records.size() / len));
-    }
-    store::renameFile(tmp, path, app.files.XQSO, store::FileEnv{});
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
+  store::OnExit reopen([&] {
     app.ws.use(app.files.XQSO, "QSO");
     reopenQsoIndexes(app);
-    throw;
+  });
+  store::OnFailure removeScratch([&] {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+  });
+  {
+    auto fresh = DbfTable::create(tmp, app.files.XSCRAP2, fields, store::FileEnv{});
+    fresh->appendRecords(records, static_cast<std::uint32_t>(records.size() / len));
   }
-  app.ws.use(app.files.XQSO, "QSO");
-  reopenQsoIndexes(app);
+  store::renameFile(tmp, path, app.files.XQSO, store::FileEnv{});
 }
 
 // ---------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "data/abandon.h"
 #include "data/app.h"
 #include "platform/keys.h"
+#include "store/scope_guard.h"
 #include "store/value.h"
 
 namespace talvo {
@@ -106,22 +107,19 @@ void CHECK_ESC(App& app) {
 void subsystemMenu(App& app, std::string_view title, std::span<const forms::MenuItem> items, int exitChoice,
                    const std::function<void()>& ready, const std::function<void(int)>& run,
                    const std::function<void()>& leave) {
-  try {
-    for (int MENUCHOICE = 1;;) {
-      app.forms.setMessages(true, 21, true);
-      ready();
-      app.forms.clear();
-      app.forms.say(1, 0, CENTER(title));
-      app.host.keyboard.clear();
-      MENUCHOICE = app.forms.menu(items, MENUCHOICE);
-      if (MENUCHOICE == exitChoice) break;
-      run(MENUCHOICE);
-    }
-  } catch (...) {
+  store::OnExit leaving([&] {
     if (leave) leave();
-    throw;
+  });
+  for (int MENUCHOICE = 1;;) {
+    app.forms.setMessages(true, 21, true);
+    ready();
+    app.forms.clear();
+    app.forms.say(1, 0, CENTER(title));
+    app.host.keyboard.clear();
+    MENUCHOICE = app.forms.menu(items, MENUCHOICE);
+    if (MENUCHOICE == exitChoice) break;
+    run(MENUCHOICE);
   }
-  if (leave) leave();
 }
 
 bool KBDSTUFF(App& app, bool valid, std::string_view text) {

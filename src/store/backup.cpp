@@ -7,6 +7,7 @@
 
 #include "store/dbf_table.h"
 #include "store/faults.h"
+#include "store/scope_guard.h"
 #include "store/file_io.h"
 
 namespace talvo::store {
@@ -50,7 +51,11 @@ std::filesystem::path backupTable(Workspace& ws, std::string_view dosName, int k
 
   const std::string bytes = readWhole(source, name);
   const std::filesystem::path tmp = siblingTempPath(copy);
-  try {
+  {
+    OnFailure removeCopy([&] {
+      std::filesystem::remove(tmp, ec);
+      std::filesystem::remove(copy, ec);
+    });
     {
       File out(tmp, File::Mode::Create, name, FileEnv{});
       out.writeAt(0, bytes.data(), bytes.size());
@@ -61,10 +66,6 @@ std::filesystem::path backupTable(Workspace& ws, std::string_view dosName, int k
     auto original = DbfTable::open(source, name, FileEnv{}, /*readOnly=*/true);
     if (table->recordCount() != original->recordCount() || readWhole(copy, name) != bytes)
       throw DatabaseFault(copy.filename().string(), "backup does not read back whole");
-  } catch (...) {
-    std::filesystem::remove(tmp, ec);
-    std::filesystem::remove(copy, ec);
-    throw;
   }
 
   // The newest `keep` copies of this table stay (the names sort by date and time).

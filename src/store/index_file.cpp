@@ -5,6 +5,7 @@
 
 #include "store/byte_order.h"
 #include "store/faults.h"
+#include "store/scope_guard.h"
 
 namespace talvo::store {
 namespace {
@@ -360,7 +361,13 @@ std::unique_ptr<IndexFile> IndexFile::build(const std::filesystem::path& path, s
 
   std::unique_ptr<IndexFile> index;
   std::filesystem::path tmp = siblingTempPath(path);
-  try {
+  {
+    // Neither a build cut short nor a refused rename leaves the new file beside the old one.
+    OnFailure removeTemporary([&] {
+      index.reset();
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+    });
     index.reset(new IndexFile(File(tmp, File::Mode::Create, dosName, env), env));
     IndexFile& x = *index;
     x.definition_ = definition;
@@ -371,20 +378,8 @@ std::unique_ptr<IndexFile> IndexFile::build(const std::filesystem::path& path, s
     out.finish();
     x.pageCount_ = out.nextNumber();
     x.writeHeader(true, table);
-  } catch (...) {
-    index.reset();
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
-  index->file_.close();
-  try {
+    x.file_.close();
     renameFile(tmp, path, dosName, env);
-  } catch (...) {
-    // A refused rename must not leave the new file beside the old one.
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw;
   }
   std::string why;
   auto opened = open(path, dosName, env, table, &why);

@@ -20,6 +20,7 @@
 #include "shell/helpers.h"
 #include "shell/report.h"
 #include "store/backup.h"
+#include "store/scope_guard.h"
 #include "utility/contest_lines.h"
 
 namespace talvo {
@@ -588,18 +589,12 @@ void ContestImport::end() {
 void IMPFILES(App& app, bool& qslOnly, bool& ct) {
   forms::InProcedure in(app.forms, "IMPFILES");
   ContestImport import(app, qslOnly, ct);
+  store::OnExit finish([&] { import.end(); });
   try {
     import.run();
   } catch (const Abandon&) {
     // "Aborted!" (or the reason) was shown; nothing was added to the log.
-  } catch (...) {
-    try {
-      import.end();
-    } catch (...) {
-    }
-    throw;
   }
-  import.end();
 }
 
 }  // namespace talvo
