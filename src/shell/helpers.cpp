@@ -22,6 +22,12 @@ std::string PAD(std::string_view text, int length, char pad) {
   return out;
 }
 
+std::string countText(long n, int width) {
+  std::string digits = std::to_string(n);
+  return static_cast<int>(digits.size()) < width ? store::blanks(width - static_cast<int>(digits.size())) + digits
+                                                 : digits;
+}
+
 int COUNT(char ch, std::string_view text) {
   int n = 0;
   for (char c : text) n += c == ch;

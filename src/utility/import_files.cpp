@@ -77,12 +77,6 @@ struct ImportChoices {
   std::string shortName;  // after the last "\"
 };
 
-// A count in five places, or whole when it is wider.
-std::string count5(std::size_t n) {
-  std::string text = std::to_string(n);
-  return text.size() < 5 ? std::string(5 - text.size(), ' ') + text : text;
-}
-
 void readWithCursor(App& app) {
   app.host.keyboard.clear();
   app.forms.readWithCursor();
@@ -361,10 +355,10 @@ void showStatus(App& app, const ImportCounts& n) {
   forms::Forms& f = app.forms;
   f.clear();
   f.say(1, 0, CENTER("CT/NA Import Status"));
-  f.say(7, 10, count5(n.converted) + " QSOs were converted.");
-  f.say(10, 10, count5(n.undeterminedCountry) + " QSOs are of undetermined DXCC country and marked as [?].");
-  f.say(12, 10, count5(n.undeterminedZone) + " QSOs are of undetermined CQ zone and marked as [?].");
-  f.say(14, 10, count5(n.undeterminedOblast) + " QSOs are of undetermined Russian oblast and marked as [?].");
+  f.say(7, 10, countText(n.converted, 5) + " QSOs were converted.");
+  f.say(10, 10, countText(n.undeterminedCountry, 5) + " QSOs are of undetermined DXCC country and marked as [?].");
+  f.say(12, 10, countText(n.undeterminedZone, 5) + " QSOs are of undetermined CQ zone and marked as [?].");
+  f.say(14, 10, countText(n.undeterminedOblast, 5) + " QSOs are of undetermined Russian oblast and marked as [?].");
   // What the file held besides: each line only when it has something to say.
   const struct {
     int row;
@@ -377,7 +371,7 @@ void showStatus(App& app, const ImportCounts& n) {
       {19, n.unreadableDate, " QSOs have no readable date and are kept without one."},
   };
   for (const auto& e : extras)
-    if (e.count > 0) f.say(e.row, 10, count5(e.count) + e.text);
+    if (e.count > 0) f.say(e.row, 10, countText(e.count, 5) + e.text);
   pressAnyKey(app, "");
 }
 

@@ -26,12 +26,6 @@ int wazCategory(std::string_view suffix) {
   return -1;
 }
 
-std::string zoneCount(long n, int width) {
-  std::string digits = std::to_string(n);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-  return digits;
-}
-
 std::string zonesSubmitted(const App& app, std::string_view band) {
   std::string marks = app.settings.text("ZONES" + std::string(band));
   marks.resize(kZones, ' ');
@@ -158,7 +152,7 @@ std::string separator(App& app) {
 }
 
 void printZoneRow(App& app, ReportPage& page, int zone, const ZoneStatus& z) {
-  std::string row = blanks(7) + zoneCount(zone, 2) + blanks(7) + z.TXT + blanks(6);
+  std::string row = blanks(7) + countText(zone, 2) + blanks(7) + z.TXT + blanks(6);
   for (const std::string& cell : z.cells) row += app.VL + cell;
   page.line(row + app.VL);
   page.line(separator(app));
@@ -606,8 +600,8 @@ void WAZSTAT(App& app) {
     return;
   }
   auto pair = [&](int c, int width) {
-    return zoneCount(t.WKDTOT[static_cast<std::size_t>(c)], width) + "/" +
-           zoneCount(t.CFMTOT[static_cast<std::size_t>(c)], width);
+    return countText(t.WKDTOT[static_cast<std::size_t>(c)], width) + "/" +
+           countText(t.CFMTOT[static_cast<std::size_t>(c)], width);
   };
   auto cat = [](const std::string& suffix) { return wazCategory(suffix); };
 
