@@ -1,11 +1,18 @@
 # The README's commands. Both install what they need on a fresh Debian machine, then build
 # incrementally in build/.
 BUILD   := build
+ASAN_BUILD := build-asan
+FUZZ_BUILD := build-fuzz
 PACKAGES := g++ cmake make ninja-build libncurses-dev libgtest-dev libsqlite3-dev
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS    ?= 2
+# CI turns warnings into errors (WERROR=ON); a developer's build only shows them.
+WERROR  ?= OFF
+FUZZ_TARGETS := adif cabrillo contest-lines dbf index
+FUZZ_TARGET  ?= $(FUZZ_TARGETS)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test test-plain test-sanitize fuzz run bench clean
 
 all: build
 
@@ -29,10 +36,35 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# The tests include one tiny run of every benchmark, so the benchmarks are built too.
-test: configure
+# The tests include one tiny run of every benchmark, so the benchmarks are built too. Then
+# the same tests again under the sanitizers, in their own build folder.
+test:
+	$(MAKE) test-plain
+	$(MAKE) test-sanitize
+
+test-plain: configure
+	cmake -DTALVO_WERROR=$(WERROR) $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j$(JOBS) --target all talvo_benchmarks
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+$(ASAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_SANITIZE=ON
+
+# AddressSanitizer and UndefinedBehaviorSanitizer over every test (the benchmarks left out).
+test-sanitize: deps $(ASAN_BUILD)/CMakeCache.txt
+	cmake -DTALVO_WERROR=$(WERROR) $(ASAN_BUILD) >/dev/null
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_SANITIZE=ON \
+	  -DTALVO_FUZZ_COVERAGE=ON
+
+# The readers under guided mutation, FUZZ_SECONDS each (make fuzz FUZZ_TARGET=adif
+# FUZZ_SECONDS=600); what it finds lands in fuzz-found/.
+fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target talvo_fuzz
+	@for t in $(FUZZ_TARGET); do $(FUZZ_BUILD)/bin/talvo_fuzz $$t $(FUZZ_SECONDS) || exit 1; done
 
 run: configure
 	cmake --build $(BUILD) -j$(JOBS) --target talvo talvo-exchange talvo_make_demo
@@ -43,4 +75,4 @@ bench: build
 	@for b in $(BUILD)/bin/talvo_bench*; do echo "== $$b"; "$$b" || exit 1; done
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -96,6 +96,24 @@ class BandStep {
     }
   }
 
+  // Tagflag on each contact of group `key` for which needed() holds, QSO standing on it:
+  // from the group's first contact in the walk's order to its last. The walk's place (or
+  // its end of table) is kept.
+  template <class Needed>
+  void tagGroup(const std::string& key, Needed&& needed) {
+    const bool wasEof = ws_.eof();
+    const std::uint32_t position = ws_.recno();
+    ws_.seek(store::Value(key));
+    for (; !ws_.eof() && sameGroup(key); ws_.skip())
+      if (needed()) ws_.replace("Tagflag", store::Value(true));
+    if (wasEof) {
+      ws_.goBottom();
+      if (!ws_.eof()) ws_.skip();
+    } else {
+      ws_.goTo(position);
+    }
+  }
+
   // True when the current record belongs to group `key`.
   bool sameGroup(std::string_view key) const;
   // The award band of the current record (-1 for none).

@@ -5,25 +5,13 @@
 #include "data/app.h"
 #include "data/layouts.h"
 #include "data/station_files.h"
+#include "store/scope_guard.h"
 
 namespace talvo {
-namespace {
 
-// Runs a clean-up from a destructor: its faults reach the caller unless an exception is
+// The clean-ups run from destructors: their faults reach the caller unless an exception is
 // already leaving, which then wins.
-template <class F>
-void cleanUp(int uncaughtAtStart, F&& f) {
-  if (std::uncaught_exceptions() > uncaughtAtStart) {
-    try {
-      f();
-    } catch (...) {
-    }
-    return;
-  }
-  f();
-}
-
-}  // namespace
+using store::runCleanUp;
 
 ExtraQsoIndex::ExtraQsoIndex(App& app, int order, std::string_view key, const std::string& file)
     : app_(app), file_(file), order_(order), uncaught_(std::uncaught_exceptions()) {
@@ -44,7 +32,7 @@ ExtraQsoIndex::ExtraQsoIndex(App& app, int order, std::string_view key, const st
 
 ExtraQsoIndex::~ExtraQsoIndex() noexcept(false) {
   if (!built_) return;
-  cleanUp(uncaught_, [this] {
+  runCleanUp(uncaught_, [this] {
     const int selected = app_.ws.selected();
     reopenQsoIndexes(app_);
     app_.ws.deleteFile(file_);
@@ -69,7 +57,7 @@ void ScratchQsoIndex::restore() {
 }
 
 ScratchQsoIndex::~ScratchQsoIndex() noexcept(false) {
-  cleanUp(uncaught_, [this] { restore(); });
+  runCleanUp(uncaught_, [this] { restore(); });
 }
 
 }  // namespace talvo

@@ -16,6 +16,32 @@ void ModeStanding::takeFlags(const GroupSummary& p) {
   CFMF = p.modesConfirmed & 1, CFMCW = p.modesConfirmed & 2, CFMRY = p.modesConfirmed & 4;
 }
 
+ModeGroup modeGroup(std::string_view mode) {
+  if (mode == "SSB " || mode == "AM  " || mode == "FM  ") return kPhoneMode;
+  if (mode == "CW  ") return kCwMode;
+  if (mode == "RTTY") return kRttyMode;
+  return kNoMode;
+}
+
+void ModeStanding::addContact(ModeGroup mode, bool confirmed) {
+  WKD = true;
+  if (mode == kPhoneMode) WKDF = true;
+  if (mode == kCwMode) WKDCW = true;
+  if (mode == kRttyMode) WKDRY = true;
+  if (!confirmed) return;
+  CFM = true;
+  if (mode == kPhoneMode) CFMF = true;
+  if (mode == kCwMode) CFMCW = true;
+  if (mode == kRttyMode) CFMRY = true;
+}
+
+bool ModeStanding::neededIn(ModeGroup mode) const {
+  if (mode == kPhoneMode) return WKDF && !CFMF;
+  if (mode == kCwMode) return WKDCW && !CFMCW;
+  if (mode == kRttyMode) return WKDRY && !CFMRY;
+  return false;
+}
+
 void ModeTotals::add(const ModeStanding& s) {
   if (s.WKD) WKDTOT++, CFMTOT += s.CFM;
   if (s.WKDF) WKDTOTF++, CFMTOTF += s.CFMF;

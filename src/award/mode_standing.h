@@ -3,11 +3,21 @@
 // counters of those flags over all countries or oblasts of a pass.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "award/group_tally.h"
 
 namespace talvo {
+
+// The mode groups the awards count (bit m of a GroupSummary's mode masks).
+enum ModeGroup { kNoMode = -1, kPhoneMode = 0, kCwMode = 1, kRttyMode = 2 };
+
+// The group of a mode as stored (four characters, so trailing blanks agree): SSB, AM and FM
+// are Phone; CW and RTTY their own; any other mode none.
+ModeGroup modeGroup(std::string_view mode);
 
 struct ModeStanding {
   bool WKD = false, CFM = false, WKDF = false, CFMF = false, WKDCW = false, CFMCW = false, WKDRY = false,
@@ -17,6 +27,13 @@ struct ModeStanding {
   std::string modeText() const;
   // The flags a group's summary of the one-read route gives.
   void takeFlags(const GroupSummary& summary);
+  // One contact of the walk counted in: worked, in its mode group, and confirmed when it is.
+  void addContact(ModeGroup mode, bool confirmed);
+  // Worked in the mode group but not confirmed in it.
+  bool neededIn(ModeGroup mode) const;
+  // Whether the group's unconfirmed contacts may still be needed: nothing confirmed, or a
+  // mode group worked and not confirmed.
+  bool anyNeeded() const { return !CFM || neededIn(kPhoneMode) || neededIn(kCwMode) || neededIn(kRttyMode); }
   friend bool operator==(const ModeStanding&, const ModeStanding&) = default;
 };
 
@@ -30,5 +47,17 @@ struct ModeTotals {
   void add(const ModeStanding& s);
   friend bool operator==(const ModeTotals&, const ModeTotals&) = default;
 };
+
+// The band marks of one country or oblast counted into the band counters: a mark worked
+// (not blank) counts as worked, one confirmed (neither blank nor "/") as confirmed too.
+template <std::size_t N, std::size_t M>
+void countBandMarks(const std::array<char, N>& marks, std::array<long, M>& worked, std::array<long, M>& confirmed) {
+  static_assert(N <= M);
+  for (std::size_t b = 0; b < N; ++b) {
+    if (marks[b] == ' ') continue;
+    ++worked[b];
+    if (marks[b] != '/') ++confirmed[b];
+  }
+}
 
 }  // namespace talvo

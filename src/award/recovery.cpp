@@ -4,6 +4,7 @@
 
 #include "data/app.h"
 #include "shell/printer.h"
+#include "store/scope_guard.h"
 
 namespace talvo {
 
@@ -38,15 +39,7 @@ void AwardRecovery::restore() {
 }
 
 AwardRecovery::~AwardRecovery() noexcept(false) {
-  if (std::uncaught_exceptions() > uncaught_) {
-    try {
-      restore();
-    } catch (...) {
-      // The exception already leaving says what went wrong first.
-    }
-    return;
-  }
-  restore();
+  store::runCleanUp(uncaught_, [this] { restore(); });
 }
 
 }  // namespace talvo

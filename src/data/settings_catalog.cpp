@@ -12,9 +12,7 @@ using store::Value;
 using store::ValueType;
 
 SettingDef text(const std::string& name, int width, const std::string& value) {
-  std::string padded = value;
-  padded.resize(width, ' ');
-  return SettingDef{name, ValueType::Character, width, Value(padded)};
+  return SettingDef{name, ValueType::Character, width, Value(store::fitted(value, static_cast<std::size_t>(width)))};
 }
 
 SettingDef yesNo(const std::string& name, const char* value) { return text(name, 1, value); }

@@ -11,6 +11,7 @@
 #include "edit/editor.h"
 #include "rules/prefix_lookup.h"
 #include "shell/helpers.h"
+#include "store/scope_guard.h"
 
 namespace talvo {
 namespace {
@@ -92,26 +93,19 @@ void rebuildPrefixesIfChanged(App& app) {
   app.buffer.PFXBUILD = false;
 }
 
+// On every way out of the menu: QSO selected again, whatever the rebuild does.
+void leaveDxcc(App& app) {
+  app.forms.setMessages(true, 21, true);
+  store::OnExit backToQso([&] { app.ws.select(kAreaQso); });
+  rebuildPrefixesIfChanged(app);
+}
+
 }  // namespace
 
 void DXCCMENU(App& app) {
   forms::InProcedure in(app.forms, "DXCCMENU");
-  try {
-    subsystemMenu(app, "DXCC Functions Menu", kDxccMenu, kExit, [&] { app.ws.select(kAreaCountry); },
-                  [&](int choice) { runChoice(app, choice); });
-  } catch (...) {
-    app.forms.setMessages(true, 21, true);
-    try {
-      rebuildPrefixesIfChanged(app);
-    } catch (...) {
-      // The fault already leaving is the one to report.
-    }
-    app.ws.select(kAreaQso);
-    throw;
-  }
-  app.forms.setMessages(true, 21, true);
-  rebuildPrefixesIfChanged(app);
-  app.ws.select(kAreaQso);
+  subsystemMenu(app, "DXCC Functions Menu", kDxccMenu, kExit, [&] { app.ws.select(kAreaCountry); },
+                [&](int choice) { runChoice(app, choice); }, [&] { leaveDxcc(app); });
 }
 
 }  // namespace talvo

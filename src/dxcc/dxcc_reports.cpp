@@ -16,7 +16,7 @@
 namespace talvo {
 namespace {
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+using store::blanks;
 
 std::string bandLabel(std::size_t band) {
   const std::string meters = kAwardBands[band].meters;

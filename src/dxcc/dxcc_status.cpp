@@ -10,6 +10,7 @@
 #include "award/band_grid.h"
 #include "award/band_step.h"
 #include "award/group_tally.h"
+#include "award/qso_fields.h"
 #include "award/recovery.h"
 #include "rules/mode_table.h"
 #include "shell/helpers.h"
@@ -22,38 +23,25 @@ using store::Workspace;
 
 constexpr int k30m = 3;  // index of 30 m in kAwardBands: no Five Band credit there
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+using store::blanks;
 
-bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
-
-// The mode category of a contact: 0 Phone, 1 CW (from STDATECW on), 2 RTTY (today's digital
-// modes with it), -1 none; by the mode's award group (mode_table.h). Dates as YYYYMMDD text,
-// where an empty date (blanks) sorts before every day.
-enum ModeCategory { kNoMode = -1, kPhoneMode = 0, kCwMode = 1, kRttyMode = 2 };
-
-ModeCategory modeCategory(std::string_view mode, std::string_view date, std::string_view STDATECW) {
-  switch (modeGroup(mode)) {
-    case ModeGroup::kPhone: return kPhoneMode;
-    case ModeGroup::kCw: return date >= STDATECW ? kCwMode : kNoMode;
-    case ModeGroup::kDigital: return kRttyMode;
-    case ModeGroup::kNone: break;
-  }
-  return kNoMode;
+// The mode group a contact counts in for DXCC: CW only from STDATECW on. Dates as YYYYMMDD
+// text, where an empty date (blanks) sorts before every day.
+ModeGroup modeCategory(std::string_view mode, std::string_view date, std::string_view STDATECW) {
+  const ModeGroup group = modeGroup(mode);
+  return group == kCwMode && date < STDATECW ? kNoMode : group;
 }
 
 // What one contact adds to its country, whichever route found it.
 struct ContactFacts {
   int band;           // 0..9
-  ModeCategory mode;
+  ModeGroup mode;
   bool confirmed;
   bool fiveBandDate;  // Date on or after STDATE5B
 };
 
 void applyContact(CountryStatus& s, const ContactFacts& c, bool deletedCountry) {
-  s.WKD = true;
-  if (c.mode == kPhoneMode) s.WKDF = true;
-  if (c.mode == kCwMode) s.WKDCW = true;
-  if (c.mode == kRttyMode) s.WKDRY = true;
+  s.addContact(c.mode, c.confirmed);
   char& cell = s.cells[static_cast<std::size_t>(c.band)];
   if (!c.confirmed) {
     if (cell != 'X' && cell != '*') cell = '/';
@@ -61,42 +49,14 @@ void applyContact(CountryStatus& s, const ContactFacts& c, bool deletedCountry) 
   }
   const bool fiveBand = c.fiveBandDate && c.band != k30m && !deletedCountry;
   cell = (cell != 'X' && !fiveBand) ? '*' : 'X';
-  s.CFM = true;
-  if (c.mode == kPhoneMode) s.CFMF = true;
-  if (c.mode == kCwMode) s.CFMCW = true;
-  if (c.mode == kRttyMode) s.CFMRY = true;
 }
 
 void addToTally(DxccTally& t, const CountryStatus& s) {
-  for (std::size_t b = 0; b < s.cells.size(); ++b) {
-    const char cell = s.cells[b];
-    if (cell == ' ') continue;
-    ++t.WKDTOTB[b];
-    if (cell == '/') continue;
-    ++t.CFMTOTB[b];
-    if (cell == 'X') {
-      ++t.W5DTOTB[b];
-      ++t.C5MTOTB[b];
-    }
-  }
+  countBandMarks(s.cells, t.WKDTOTB, t.CFMTOTB);
+  for (std::size_t b = 0; b < s.cells.size(); ++b)
+    if (s.cells[b] == 'X') ++t.W5DTOTB[b], ++t.C5MTOTB[b];
   t.add(s);
 }
-
-// Raw field access to the QSO records, positions looked up once.
-struct QsoFields {
-  explicit QsoFields(const store::DbfTable& t)
-      : table(t),
-        precall(t.fieldIndex("Precall")),
-        band(t.fieldIndex("Band")),
-        mode(t.fieldIndex("Mode")),
-        date(t.fieldIndex("Date")),
-        confirm(t.fieldIndex("Confirm")) {}
-  const store::DbfTable& table;
-  int precall, band, mode, date, confirm;
-
-  std::string_view text(const char* r, int f) const { return table.text(r, f); }
-  bool confirmed(const char* r) const { return isTrue(text(r, confirm)[0]); }
-};
 
 std::string dtosText(const store::Date& d) { return d.empty() ? std::string(8, ' ') : d.dtos(); }
 
@@ -222,31 +182,12 @@ class MergedWalk {
     if (TAGNEED_ && !c.confirmed && cell != 'X' && cell != '*') ws_.replace("Tagflag", store::Value(true));
   }
 
-  bool neededByMode(const CountryStatus& s, ModeCategory m) const {
-    if (m == kPhoneMode) return s.WKDF && !s.CFMF;
-    if (m == kCwMode) return s.WKDCW && !s.CFMCW;
-    if (m == kRttyMode) return s.WKDRY && !s.CFMRY;
-    return false;
-  }
-
   void tagByMode(const CountryStatus& s, const std::string& PREFIX) {
-    const bool allNeeded = !s.CFM;
-    if (!allNeeded && !neededByMode(s, kPhoneMode) && !neededByMode(s, kCwMode) && !neededByMode(s, kRttyMode))
-      return;
-    const bool wasEof = ws_.eof();
-    const std::uint32_t position = ws_.recno();
-    ws_.seek(store::Value(PREFIX));
-    for (; !ws_.eof() && precallHere() == PREFIX; ws_.skip()) {
+    if (!s.anyNeeded()) return;
+    step_->tagGroup(PREFIX, [&] {
       const ContactFacts c = factsHere();
-      if (c.confirmed) continue;
-      if (allNeeded || neededByMode(s, c.mode)) ws_.replace("Tagflag", store::Value(true));
-    }
-    if (wasEof) {
-      ws_.goBottom();
-      if (!ws_.eof()) ws_.skip();
-    } else {
-      ws_.goTo(position);
-    }
+      return !c.confirmed && (!s.CFM || s.neededIn(c.mode));
+    });
   }
 
   App& app_;
@@ -258,11 +199,6 @@ class MergedWalk {
 };
 
 }  // namespace
-
-std::string countText(long n, int width) {
-  std::string digits = std::to_string(n);
-  return static_cast<int>(digits.size()) < width ? blanks(width - static_cast<int>(digits.size())) + digits : digits;
-}
 
 void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool TAGNEED, StatusRoute route,
             std::vector<CountryStatus>* seen) {

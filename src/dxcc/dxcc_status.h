@@ -59,7 +59,4 @@ void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool TAGNEED, Status
 // "D   Display DXCC Statistics".
 void DXCCSTAT(App& app);
 
-// A count right-aligned in `width` places; a wider one is printed whole, never as asterisks.
-std::string countText(long n, int width);
-
 }  // namespace talvo

@@ -27,7 +27,7 @@ namespace {
 using store::Value;
 using store::Workspace;
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+using store::blanks;
 std::string repeat(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;

@@ -146,11 +146,7 @@ const char* bandOfNumber(double typed) {
 // A signal report in dB, as today's digital modes give it ("-12", "+05"): kept as typed.
 bool isSignedReport(std::string_view report) { return !report.empty() && (report[0] == '-' || report[0] == '+'); }
 
-bool allDigits(std::string_view text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return !text.empty();
-}
+using store::allDigits;
 
 std::string hourAndMinute(App& app) {
   const platform::ClockReading now = app.host.clock.now();

@@ -29,12 +29,7 @@ bool isTag(std::string_view text, std::string_view upperTag) {
   return true;
 }
 
-bool allDigits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
+using store::allDigits;
 
 // Our upper half of code page 437 by its Unicode letter.
 const std::unordered_map<char32_t, char>& unicodeToCp437() {

@@ -31,6 +31,7 @@
 #include "store/dbf_table.h"
 #include "store/faults.h"
 #include "store/file_io.h"
+#include "store/scope_guard.h"
 #include "store/value.h"
 
 namespace talvo::exchange {
@@ -86,11 +87,7 @@ const std::string& appName(int f) {
   return names[f];
 }
 
-std::string padded(std::string_view text, std::size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
+using store::fitted;
 
 std::string number(double value, const store::FieldDef& def) {
   auto text = store::formatNumber(value, def.width, def.decimals);
@@ -98,8 +95,7 @@ std::string number(double value, const store::FieldDef& def) {
 }
 
 std::string logical(bool value) { return value ? "T" : "F"; }
-// A logical field's byte as dBASE reads it: T, t, Y or y is true.
-bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+using store::isTrue;
 bool isTrue(const std::string& field) { return !field.empty() && isTrue(field[0]); }
 
 // ---------------------------------------------------------------------------------------
@@ -201,12 +197,7 @@ bool yes(const std::string_view* v) {
   return t == "Y" || t == "V";
 }
 
-bool digitsOnly(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
+using store::allDigits;
 
 std::optional<double> parseNumber(std::string_view text) {
   const std::string t(store::trim(text));
@@ -219,7 +210,7 @@ std::optional<double> parseNumber(std::string_view text) {
 
 int zoneNumber(std::string_view text) {
   const std::string t(store::trim(text));
-  if (!digitsOnly(t) || t.size() > 2) return 0;
+  if (!allDigits(t) || t.size() > 2) return 0;
   const int z = std::atoi(t.c_str());
   return z >= 1 && z <= 40 ? z : 0;
 }
@@ -228,11 +219,11 @@ int zoneNumber(std::string_view text) {
 std::string twoDigits(int n) { return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)}; }
 
 bool validTime(std::string_view t) {
-  if (!digitsOnly(t) || (t.size() != 4 && t.size() != 6)) return false;
+  if (!allDigits(t) || (t.size() != 4 && t.size() != 6)) return false;
   return std::atoi(std::string(t.substr(0, 2)).c_str()) < 24 && std::atoi(std::string(t.substr(2, 2)).c_str()) < 60;
 }
 
-bool validDate(std::string_view d) { return digitsOnly(d) && d.size() == 8 && Date::fromDtos(d).has_value(); }
+bool validDate(std::string_view d) { return allDigits(d) && d.size() == 8 && Date::fromDtos(d).has_value(); }
 
 // What a confirmation file's header says of where it comes from.
 struct ConfirmingFile {
@@ -358,7 +349,7 @@ class Reader {
     if (date && validDate(store::trim(*date))) {
       raw[kDate] = std::string(store::trim(*date));
     } else {
-      raw[kDate] = padded("", L_.width(kDate));
+      raw[kDate] = fitted("", L_.width(kDate));
       if (!has(kDate) && c.failure.empty())
         c.failure = date ? "QSO_DATE " + std::string(store::trim(*date)) + " is not a day YYYYMMDD" : "no QSO_DATE";
     }
@@ -366,7 +357,7 @@ class Reader {
     if (time && validTime(store::trim(*time))) {
       raw[kTime] = fit(kTime, store::trim(*time).substr(0, 4));
     } else {
-      raw[kTime] = padded("", L_.width(kTime));
+      raw[kTime] = fitted("", L_.width(kTime));
       if (!has(kTime) && c.failure.empty())
         c.failure = time ? "TIME_ON " + std::string(store::trim(*time)) + " is not a time HHMM" : "no TIME_ON";
     }
@@ -403,14 +394,14 @@ class Reader {
     raw[kPrintqsl] = logical(sentFlag == "Q" || sentFlag == "R");
     const std::string_view* via = r.find("QSL_VIA");
     raw[kManager] = fit(kManager, via ? store::upperCase(store::trim(text(*via, false))) : "");
-    raw[kQsldata] = padded("", L_.width(kQsldata));
+    raw[kQsldata] = fitted("", L_.width(kQsldata));
     const std::string_view* comment = r.find("COMMENT");
     if (!comment) comment = r.find("COMMENT_INTL");
     raw[kComments] = fit(kComments, comment ? std::string(store::trimRight(text(*comment, false))) : "");
     raw[kTagflag] = raw[kTagmode] = raw[kTagband] = "F";
-    raw[kPrecall] = padded("", L_.width(kPrecall));
-    raw[kSpecial] = padded("", L_.width(kSpecial));
-    raw[kQzone] = padded("", L_.width(kQzone));
+    raw[kPrecall] = fitted("", L_.width(kPrecall));
+    raw[kSpecial] = fitted("", L_.width(kSpecial));
+    raw[kQzone] = fitted("", L_.width(kQzone));
 
     for (const AdifField& field : r.fields) {
       bool escaped = false;
@@ -433,7 +424,7 @@ class Reader {
     const std::string t = text(value, true);
     if (def.type == store::FieldType::Numeric) {
       std::string n(store::trim(t));
-      if (n.size() > L_.width(f)) return padded(n, L_.width(f));
+      if (n.size() > L_.width(f)) return fitted(n, L_.width(f));
       return std::string(L_.width(f) - n.size(), ' ') + n;
     }
     return fit(f, store::trimRight(t));
@@ -449,7 +440,7 @@ class Reader {
   // Cut to the field's width, counted.
   std::string fit(int f, std::string_view value) const {
     if (value.size() > L_.width(f) && tally_) ++tally_->cut[kNames[f]];
-    return padded(value, L_.width(f));
+    return fitted(value, L_.width(f));
   }
 
   std::string modeOf(const AdifRecord& r, double mhz) const {
@@ -482,7 +473,7 @@ std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& ent
   const std::string call(store::trim(raw[kCall]));
   if (!call.empty()) add("CALL", toAscii(call));
   if (validDate(raw[kDate])) add("QSO_DATE", raw[kDate]);
-  if (digitsOnly(raw[kTime]) && validTime(raw[kTime])) add("TIME_ON", raw[kTime]);
+  if (allDigits(raw[kTime]) && validTime(raw[kTime])) add("TIME_ON", raw[kTime]);
   const auto mhz = parseNumber(raw[kBand]);
   if (mhz && *mhz > 0) {
     // With the field's decimals, in as many places as it takes (a 2 m frequency needs a
@@ -556,7 +547,7 @@ std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& ent
   for (int f : {kCall, kDate, kTime, kBand, kMode, kRst, kRstrx, kConfirm, kPrintqsl, kSentqsl, kManager, kQsldata,
                 kComments, kTagflag, kTagmode, kTagband}) {
     const bool missing = (f == kCall && call.empty()) || (f == kDate && !validDate(raw[kDate])) ||
-                         (f == kTime && !(digitsOnly(raw[kTime]) && validTime(raw[kTime])));
+                         (f == kTime && !(allDigits(raw[kTime]) && validTime(raw[kTime])));
     if (missing || back.raw[f] != raw[f]) own(f);
   }
   out += "<EOR>\n";
@@ -638,28 +629,26 @@ void replaceLog(App& app, const std::string& records) {
   std::vector<store::FieldDef> fields = app.ws.table().fields();
   const std::size_t len = static_cast<std::size_t>(app.ws.table().recordLength());
   app.ws.closeArea();
-  try {
-    {
-      auto fresh = DbfTable::create(tmp, app.files.XSCRAP2, fields, store::FileEnv{});
-      fresh->appendRecords(records, static_cast<std::uint32_t>(records.size() / len));
-    }
-    store::renameFile(tmp, path, app.files.XQSO, store::FileEnv{});
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
+  store::OnExit reopen([&] {
     app.ws.use(app.files.XQSO, "QSO");
     reopenQsoIndexes(app);
-    throw;
+  });
+  store::OnFailure removeScratch([&] {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+  });
+  {
+    auto fresh = DbfTable::create(tmp, app.files.XSCRAP2, fields, store::FileEnv{});
+    fresh->appendRecords(records, static_cast<std::uint32_t>(records.size() / len));
   }
-  app.ws.use(app.files.XQSO, "QSO");
-  reopenQsoIndexes(app);
+  store::renameFile(tmp, path, app.files.XQSO, store::FileEnv{});
 }
 
 // ---------------------------------------------------------------------------------------
 // Cabrillo contacts as ADIF records, so both go one way into the log
 
 bool reportLike(const std::string& t) {
-  return (t.size() == 2 || t.size() == 3) && digitsOnly(t) && t[0] >= '1' && t[0] <= '5';
+  return (t.size() == 2 || t.size() == 3) && allDigits(t) && t[0] >= '1' && t[0] <= '5';
 }
 
 // The records' views point into `storage` and `fieldStorage`.
@@ -708,7 +697,7 @@ struct Resolved {
 
 bool countryAt(App& app, const std::string& prefix) {
   app.ws.select(kAreaCountry);
-  return app.ws.seek(store::Value(padded(prefix, 5))) && app.ws.found();
+  return app.ws.seek(store::Value(fitted(prefix, 5))) && app.ws.found();
 }
 
 // Was the country (COUNTRY positioned on it) on the list on that day?
@@ -941,13 +930,13 @@ ImportSummary importFile(App& app, const EntityNumbers& entities, const fs::path
       countUndetermined(c.raw, sum);
       if (!carries(r, kQzone)) {
         const int zone = zoneNumber(r.find("CQZ") ? *r.find("CQZ") : "");
-        c.raw[kQzone] = padded(zone > 0 ? twoDigits(zone) : "", layout.width(kQzone));
+        c.raw[kQzone] = fitted(zone > 0 ? twoDigits(zone) : "", layout.width(kQzone));
       }
     } else {
       const Resolved res = resolve(app, entities, r, c.raw, sum);
-      c.raw[kPrecall] = padded(res.precall, layout.width(kPrecall));
-      c.raw[kSpecial] = padded(res.special, layout.width(kSpecial));
-      c.raw[kQzone] = padded(res.zone, layout.width(kQzone));
+      c.raw[kPrecall] = fitted(res.precall, layout.width(kPrecall));
+      c.raw[kSpecial] = fitted(res.special, layout.width(kSpecial));
+      c.raw[kQzone] = fitted(res.zone, layout.width(kQzone));
     }
     logged.add(date, c.raw[kTime], c.raw[kCall]);
     added += layout.record(c.raw);
@@ -1005,7 +994,7 @@ ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmat
     if (DbfTable::isDeleted(rec)) continue;
     const Raw raw = layout.read(rec);
     const auto date = Date::fromDtos(raw[kDate]);
-    if (!date || date->empty() || !digitsOnly(raw[kTime])) continue;
+    if (!date || date->empty() || !allDigits(raw[kTime])) continue;
     const double mhz = parseNumber(raw[kBand]).value_or(0);
     const std::string key =
         keyOf(store::upperCase(store::trim(raw[kCall])), adifBandOf(mhz), storedModeCategory(raw[kMode]));

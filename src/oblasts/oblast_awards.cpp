@@ -26,7 +26,7 @@ constexpr const char* kActiveOblasts = "( .NOT.Odeleted)";
 constexpr const char* kDeletedOblasts = "(Odeleted)";
 constexpr const char* kAnalyzing = "TALVO is analyzing your Russian oblast statistics.";
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+using store::blanks;
 
 void filterArea(App& app, int area, std::string_view filter) {
   app.ws.select(area);
@@ -44,7 +44,7 @@ void referenceSummary(ReportPage& page, const OblastTally& t, const OblastTally&
   empty(1);
   page.line(blanks(21) + app.USERCALL + " Russian Oblast Summary" + blanks(14) + page.today());
   empty(3);
-  page.line(blanks(9) + oblastCount(active.O_TOTAL) + " active oblasts,    " + oblastCount(deleted) +
+  page.line(blanks(9) + countText(active.O_TOTAL, 3) + " active oblasts,    " + countText(deleted, 3) +
             " deleted oblasts exist.");
   empty(2);
   const std::array<std::pair<std::array<long, 2>, const char*>, 4> modes = {{
@@ -64,11 +64,11 @@ void referenceSummary(ReportPage& page, const OblastTally& t, const OblastTally&
     page.line(oblastCountLine(t.WKDTOTB[i], t.CFMTOTB[i], oblastBandClosing(b)));
   }
   empty(3);
-  page.line(blanks(9) + oblastCount(active.SUBMITOT80) + " oblasts submitted 1st Grade (80 Meters).");
+  page.line(blanks(9) + countText(active.SUBMITOT80, 3) + " oblasts submitted 1st Grade (80 Meters).");
   empty(1);
-  page.line(blanks(9) + oblastCount(active.SUBMITOT40) + " oblasts submitted 2nd Grade (40 Meters).");
+  page.line(blanks(9) + countText(active.SUBMITOT40, 3) + " oblasts submitted 2nd Grade (40 Meters).");
   empty(1);
-  page.line(blanks(9) + oblastCount(active.SUBMITOT) + " oblasts submitted 3rd Grade (All bands).");
+  page.line(blanks(9) + countText(active.SUBMITOT, 3) + " oblasts submitted 3rd Grade (All bands).");
   page.line("");
   app.forms.clear();
   page.eject();
@@ -113,7 +113,7 @@ void coverPage(ReportPage& page, const std::string& grade, const std::string& le
   page.say(10, 5, "Address   :  " + setting("ZADDRESS1"));
   page.say(11, 18, setting("ZADDRESS2"));
   page.say(12, 18, setting("ZADDRESS3"));
-  page.say(16, 5, "Number of oblasts claimed is " + oblastCount(static_cast<long>(claimed)) + ".");
+  page.say(16, 5, "Number of oblasts claimed is " + countText(static_cast<long>(claimed), 3) + ".");
   const int foot = page.pageLength() - 5;
   page.say(foot, 5, "I affirm that I have observed all R-xxx-O award rules as well as");
   page.say(foot + 1, 5, "all pertinent governmental regulations established for Amateur");
@@ -152,7 +152,7 @@ void listingPages(ReportPage& page, SubmissionRun& run, const std::string& grade
                   RNDFREQ(ws.field("Band").number(), 0) + blanks(3) + ws.fieldText("Mode") + blanks(4) + date);
   }
   page.down(1, 0, rule78);
-  page.down(1, 55, oblastCount(static_cast<long>(claimed)) + " oblasts claimed");
+  page.down(1, 55, countText(static_cast<long>(claimed), 3) + " oblasts claimed");
   page.eject();
 }
 
@@ -260,12 +260,12 @@ void OSUBMIT(App& app) {
 
   f.clear();
   f.say(1, 0, CENTER(app.USERCALL + " Russian Oblast Award Statistics"));
-  f.say(8, 10, oblastCount(t.O_TOTAL) + " active oblasts exist.");
-  f.say(10, 10, oblastCount(t.CFMTOT) + " oblasts confirmed,  " + oblastCount(t.SUBMITOT) +
+  f.say(8, 10, countText(t.O_TOTAL, 3) + " active oblasts exist.");
+  f.say(10, 10, countText(t.CFMTOT, 3) + " oblasts confirmed,  " + countText(t.SUBMITOT, 3) +
                     " oblasts submitted all bands.");
-  f.say(12, 10, oblastCount(t.CFMTOT40()) + " oblasts confirmed,  " + oblastCount(t.SUBMITOT40) +
+  f.say(12, 10, countText(t.CFMTOT40(), 3) + " oblasts confirmed,  " + countText(t.SUBMITOT40, 3) +
                     " oblasts submitted 40 M.");
-  f.say(14, 10, oblastCount(t.CFMTOT80()) + " oblasts confirmed,  " + oblastCount(t.SUBMITOT80) +
+  f.say(14, 10, countText(t.CFMTOT80(), 3) + " oblasts confirmed,  " + countText(t.SUBMITOT80, 3) +
                     " oblasts submitted 80 M.");
   pressAnyKey(app, "");
 

@@ -8,6 +8,7 @@
 #include "award/band_grid.h"
 #include "award/band_step.h"
 #include "award/group_tally.h"
+#include "award/qso_fields.h"
 #include "award/indexes.h"
 #include "award/recovery.h"
 #include "data/abandon.h"
@@ -21,68 +22,28 @@ namespace {
 
 using store::Workspace;
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
-
-bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+using store::blanks;
+using store::allDigits;
 
 // The oblast walk passes over 6 m as over a contact on no band: the award knows nine bands.
 constexpr std::array<bool, 10> kNineBands = {true, true, true, true, true, true, true, true, true, false};
 
-// The mode group of a contact: 0 Phone, 1 CW, 2 RTTY, -1 none. Texts compared as stored
-// (four characters, so trailing blanks agree).
-enum ModeGroup { kNoMode = -1, kPhoneMode = 0, kCwMode = 1, kRttyMode = 2 };
-
-ModeGroup modeGroup(std::string_view mode) {
-  if (mode == "SSB " || mode == "AM  " || mode == "FM  ") return kPhoneMode;
-  if (mode == "CW  ") return kCwMode;
-  if (mode == "RTTY") return kRttyMode;
-  return kNoMode;
-}
-
 // What one contact adds to its oblast, whichever route found it. An unconfirmed contact
 // never lowers a band already confirmed, so the contact order does not matter.
 void applyContact(OblastStatus& s, int band, ModeGroup mode, bool confirmed) {
-  s.WKD = true;
-  if (mode == kPhoneMode) s.WKDF = true;
-  if (mode == kCwMode) s.WKDCW = true;
-  if (mode == kRttyMode) s.WKDRY = true;
+  s.addContact(mode, confirmed);
   char& mark = s.marks[static_cast<std::size_t>(band)];
-  if (!confirmed) {
-    if (mark != 'X') mark = '/';
-    return;
+  if (confirmed) {
+    mark = 'X';
+  } else if (mark != 'X') {
+    mark = '/';
   }
-  mark = 'X';
-  s.CFM = true;
-  if (mode == kPhoneMode) s.CFMF = true;
-  if (mode == kCwMode) s.CFMCW = true;
-  if (mode == kRttyMode) s.CFMRY = true;
 }
 
 void addToTally(OblastTally& t, const OblastStatus& s) {
-  for (std::size_t b = 0; b < s.marks.size(); ++b) {
-    if (s.marks[b] == ' ') continue;
-    ++t.WKDTOTB[b];
-    if (s.marks[b] == 'X') ++t.CFMTOTB[b];
-  }
+  countBandMarks(s.marks, t.WKDTOTB, t.CFMTOTB);
   t.add(s);
 }
-
-// Raw field access to the QSO records, positions looked up once.
-struct QsoFields {
-  explicit QsoFields(const store::DbfTable& t)
-      : table(t),
-        precall(t.fieldIndex("Precall")),
-        special(t.fieldIndex("Special")),
-        band(t.fieldIndex("Band")),
-        mode(t.fieldIndex("Mode")),
-        date(t.fieldIndex("Date")),
-        confirm(t.fieldIndex("Confirm")) {}
-  const store::DbfTable& table;
-  int precall, special, band, mode, date, confirm;
-
-  std::string_view text(const char* r, int f) const { return table.text(r, f); }
-  bool confirmed(const char* r) const { return isTrue(text(r, confirm)[0]); }
-};
 
 // ---- the tally route -------------------------------------------------------------------
 
@@ -94,12 +55,6 @@ std::optional<ContactRule> ruleOf(std::string_view filter) {
   if (filter == kOblastSubmitRule) return ContactRule::Submit;
   if (filter == kOblastTaggingRule) return ContactRule::Tagging;
   return std::nullopt;
-}
-
-bool allDigits(std::string_view s) {
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
 }
 
 // Whether a contact is one a rule counts, as the filter of the same rule reads it.
@@ -244,31 +199,10 @@ class MergedWalk {
     if (TAGNEED_ && !confirmed && mark != 'X') ws_.replace("Tagflag", store::Value(true));
   }
 
-  static bool neededByMode(const OblastStatus& s, ModeGroup m) {
-    if (m == kPhoneMode) return s.WKDF && !s.CFMF;
-    if (m == kCwMode) return s.WKDCW && !s.CFMCW;
-    if (m == kRttyMode) return s.WKDRY && !s.CFMRY;
-    return false;
-  }
-
   // The oblast tagging pass: every band of the oblast, also those outside the nine.
   void tagByMode(const OblastStatus& s, const std::string& PREFIX) {
-    const bool allNeeded = !s.CFM;
-    if (!allNeeded && !neededByMode(s, kPhoneMode) && !neededByMode(s, kCwMode) && !neededByMode(s, kRttyMode))
-      return;
-    const bool wasEof = ws_.eof();
-    const std::uint32_t position = ws_.recno();
-    ws_.seek(store::Value(PREFIX));
-    for (; !ws_.eof() && step_->sameGroup(PREFIX); ws_.skip()) {
-      if (confirmedHere()) continue;
-      if (allNeeded || neededByMode(s, modeHere())) ws_.replace("Tagflag", store::Value(true));
-    }
-    if (wasEof) {
-      ws_.goBottom();
-      if (!ws_.eof()) ws_.skip();
-    } else {
-      ws_.goTo(position);
-    }
+    if (!s.anyNeeded()) return;
+    step_->tagGroup(PREFIX, [&] { return !confirmedHere() && (!s.CFM || s.neededIn(modeHere())); });
   }
 
   Workspace& ws_;
@@ -279,13 +213,8 @@ class MergedWalk {
 
 }  // namespace
 
-std::string oblastCount(long n, int width) {
-  std::string digits = std::to_string(n);
-  return static_cast<int>(digits.size()) < width ? blanks(width - static_cast<int>(digits.size())) + digits : digits;
-}
-
 std::string oblastCountLine(long worked, long confirmed, const std::string& closing) {
-  return blanks(9) + oblastCount(worked) + " oblasts worked,    " + oblastCount(confirmed) + " " + closing;
+  return blanks(9) + countText(worked, 3) + " oblasts worked,    " + countText(confirmed, 3) + " " + closing;
 }
 
 std::string oblastBandClosing(int band) {

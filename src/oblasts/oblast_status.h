@@ -83,9 +83,6 @@ void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool TAGNEED,
 // "D   Display Oblast Statistics".
 void OBLSTAT(App& app);
 
-// A count right-aligned in `width` places; a wider one is printed whole, never as asterisks.
-std::string oblastCount(long n, int width = 3);
-
 // One count line of the statistics screen and the reference summary: 9 blanks, the worked
 // count, "oblasts worked,   ", the confirmed count and the closing text.
 std::string oblastCountLine(long worked, long confirmed, const std::string& closing);

@@ -16,6 +16,7 @@
 #include "shell/helpers.h"
 #include "shell/printer.h"
 #include "shell/report.h"
+#include "store/scope_guard.h"
 
 namespace talvo {
 namespace {
@@ -251,10 +252,10 @@ void PRLABELS(App& app) {
   store::Workspace& ws = app.ws;
   const int table = ws.selected();
   pleaseWait(app, "TALVO is analyzing your QSL label request.");
-  bool abandoned = false;
+  bool abandoned = true;  // until every label is printed
   // Step 11, however the run ended. The permanent indexes belong to QSO: a label run from
   // the scratch table must not open them on that table.
-  auto cleanUp = [&] {
+  store::OnExit cleanUp([&] {
     endPrintRun(app, abandoned);
     ws.select(kAreaScratch);
     ws.closeArea();
@@ -264,20 +265,13 @@ void PRLABELS(App& app) {
     ws.goTop();
     ws.deleteFile(app.files.XSCRAP);
     ws.deleteFile(app.files.XSCRAP2);
-  };
+  });
   try {
     printLabels(app, format);
+    abandoned = false;
   } catch (const Abandon&) {
-    abandoned = true;  // Esc or the printer-error Abort; what printed before stays sent
-  } catch (...) {
-    abandoned = true;
-    try {
-      cleanUp();
-    } catch (...) {
-    }
-    throw;
+    // Esc or the printer-error Abort; what printed before stays sent
   }
-  cleanUp();
 }
 
 void QLABEL(App& app) {
@@ -301,28 +295,22 @@ void MLABELS(App& app) {
   ws.copyStructure(app.files.XSCRAP2);
   ws.select(kAreaScratch);
   ws.use(app.files.XSCRAP2, "LABEL");
-  try {
-    CLEARAMEM(app);
-    CLEDIT(app, true, "QSL Label Input Screen", QLABEL);
-    pleaseWait(app, "TALVO is organizing your QSL Labels.");
-    ws.select(kAreaScratch);
-    // Every manual label answers a card received: "Tnx".
-    ws.replaceAll("Printqsl", Value(true));
-    ws.replaceAll("Confirm", Value(true));
-    PRLABELS(app);
-  } catch (...) {
+  // PRLABELS closes the table; when it refused to start (no printer, no label format), or
+  // the labels were never printed, it is closed here.
+  store::OnExit dropLabels([&] {
     ws.select(kAreaScratch);
     ws.closeArea();
     ws.select(kAreaQso);
     ws.deleteFile(app.files.XSCRAP2);
-    throw;
-  }
-  // PRLABELS closes the table; when it refused to start (no printer, no label format) it
-  // is closed here.
+  });
+  CLEARAMEM(app);
+  CLEDIT(app, true, "QSL Label Input Screen", QLABEL);
+  pleaseWait(app, "TALVO is organizing your QSL Labels.");
   ws.select(kAreaScratch);
-  ws.closeArea();
-  ws.select(kAreaQso);
-  ws.deleteFile(app.files.XSCRAP2);
+  // Every manual label answers a card received: "Tnx".
+  ws.replaceAll("Printqsl", Value(true));
+  ws.replaceAll("Confirm", Value(true));
+  PRLABELS(app);
 }
 
 }  // namespace talvo

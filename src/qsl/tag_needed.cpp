@@ -28,8 +28,7 @@ using store::Value;
 
 constexpr double kWarningSeconds = 2;
 
-// A logical field's stored letter.
-bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+using store::isTrue;
 
 enum Choice { kAll = 1, kCountries, kZones, kOblasts, kNeverQsled, kComplete };
 

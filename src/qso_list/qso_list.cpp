@@ -6,6 +6,7 @@
 #include "data/app.h"
 #include "data/layouts.h"
 #include "rules/band_rules.h"
+#include "shell/helpers.h"
 #include "shell/printer.h"
 #include "shell/report.h"
 
@@ -17,13 +18,7 @@ constexpr const char* kUnknownCountry = "(Precall=\"? \")";
 constexpr const char* kNeededKnown = "(Tagflag .AND.(Precall<>\"? \"))";
 constexpr const char* kNeededUnknown = "(Tagflag .AND.(Precall=\"? \"))";
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
-// A count right-aligned in five places; a larger one is printed whole rather than as "*****".
-std::string count5(std::size_t n) {
-  std::string digits = std::to_string(n);
-  return digits.size() < 5 ? blanks(5 - static_cast<int>(digits.size())) + digits : digits;
-}
+using store::blanks;
 
 class QsoList {
  public:
@@ -131,8 +126,8 @@ void QsoList::summary() {
   page_.centred(page_.row() + 1, app_.USERCALL + " QSO Summary" + blanks(12) + page_.today());
   page_.down(5, 10, "Number of QSOs entered in TALVO :");
   // Every record, also those marked for deletion and those outside the list.
-  page_.down(2, 40, count5(ws_.lastRec()) + " QSOs total");
-  if (onlyNeed_) page_.down(1, 40, count5(ws_.count("Tagflag")) + " QSOs needed");
+  page_.down(2, 40, countText(ws_.lastRec(), 5) + " QSOs total");
+  if (onlyNeed_) page_.down(1, 40, countText(ws_.count("Tagflag"), 5) + " QSOs needed");
   page_.eject();
 }
 

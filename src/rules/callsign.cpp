@@ -18,10 +18,7 @@ bool oneOf(char c, std::string_view set) { return c != '\0' && set.find(c) != st
 // does not have simply do not apply.
 char at(std::string_view text, size_t n) { return n >= 1 && n <= text.size() ? text[n - 1] : '\0'; }
 
-std::string padded(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
+using store::padded;
 
 // Portable call, the half after the "/" one character long.
 std::string rootForOneCharacterAfter(const std::string& before, const std::string& after) {

@@ -17,11 +17,7 @@ namespace {
 
 constexpr std::size_t kTestpfxWidth = 6;
 
-std::string padded(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.append(width - out.size(), ' ');
-  return out;
-}
+using store::padded;
 
 // Sets the filter that hides old forms on DXPREFIX when the look-up ends, however it ends,
 // so a lifted filter never outlives the second pass. The selected area is kept. With no

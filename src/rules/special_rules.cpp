@@ -20,11 +20,7 @@ bool begins(std::string_view text, std::string_view start) { return text.starts_
 bool oneOf(char c, std::string_view set) { return c != '\0' && set.find(c) != std::string_view::npos; }
 char at(std::string_view text, std::size_t n) { return n >= 1 && n <= text.size() ? text[n - 1] : '\0'; }
 
-std::string padded(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.append(width - out.size(), ' ');
-  return out;
-}
+using store::padded;
 
 // Is `code` one of the blank-separated words of `list`?
 bool inList(std::string_view code, std::string_view list) {

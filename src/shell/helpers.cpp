@@ -5,6 +5,7 @@
 #include "data/abandon.h"
 #include "data/app.h"
 #include "platform/keys.h"
+#include "store/scope_guard.h"
 #include "store/value.h"
 
 namespace talvo {
@@ -19,6 +20,12 @@ std::string PAD(std::string_view text, int length, char pad) {
   std::string out(store::trim(text));
   if (static_cast<int>(out.size()) < length) out.append(length - out.size(), pad);
   return out;
+}
+
+std::string countText(long n, int width) {
+  std::string digits = std::to_string(n);
+  return static_cast<int>(digits.size()) < width ? store::blanks(width - static_cast<int>(digits.size())) + digits
+                                                 : digits;
 }
 
 int COUNT(char ch, std::string_view text) {
@@ -112,22 +119,19 @@ void CHECK_ESC(App& app) {
 void subsystemMenu(App& app, std::string_view title, std::span<const forms::MenuItem> items, int exitChoice,
                    const std::function<void()>& ready, const std::function<void(int)>& run,
                    const std::function<void()>& leave) {
-  try {
-    for (int MENUCHOICE = 1;;) {
-      app.forms.setMessages(true, 21, true);
-      ready();
-      app.forms.clear();
-      app.forms.say(1, 0, CENTER(title));
-      app.host.keyboard.clear();
-      MENUCHOICE = app.forms.menu(items, MENUCHOICE);
-      if (MENUCHOICE == exitChoice) break;
-      run(MENUCHOICE);
-    }
-  } catch (...) {
+  store::OnExit leaving([&] {
     if (leave) leave();
-    throw;
+  });
+  for (int MENUCHOICE = 1;;) {
+    app.forms.setMessages(true, 21, true);
+    ready();
+    app.forms.clear();
+    app.forms.say(1, 0, CENTER(title));
+    app.host.keyboard.clear();
+    MENUCHOICE = app.forms.menu(items, MENUCHOICE);
+    if (MENUCHOICE == exitChoice) break;
+    run(MENUCHOICE);
   }
-  if (leave) leave();
 }
 
 bool KBDSTUFF(App& app, bool valid, std::string_view text) {

@@ -21,6 +21,9 @@ std::string CENTER(std::string_view text);
 // trimmed text comes back whole.
 std::string PAD(std::string_view text, int length, char pad);
 
+// A count right-aligned in `width` places; a wider one is shown whole, never as asterisks.
+std::string countText(long n, int width);
+
 // How many times `ch` occurs in the text.
 int COUNT(char ch, std::string_view text);
 

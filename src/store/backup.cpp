@@ -10,6 +10,7 @@
 
 #include "store/dbf_table.h"
 #include "store/faults.h"
+#include "store/scope_guard.h"
 #include "store/file_io.h"
 
 namespace talvo::store {
@@ -125,8 +126,12 @@ std::string readWhole(const std::filesystem::path& path, const std::string& dosN
 void writeCopy(const std::filesystem::path& source, const std::filesystem::path& copy, const std::string& bytes,
                const std::string& name, FileEnv env) {
   const std::filesystem::path tmp = siblingTempPath(copy);
-  std::error_code ec;
-  try {
+  {
+    OnFailure removeCopy([&] {
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+      std::filesystem::remove(copy, ec);
+    });
     {
       File out(tmp, File::Mode::Create, name, env);
       out.writeAt(0, bytes.data(), bytes.size());
@@ -136,10 +141,6 @@ void writeCopy(const std::filesystem::path& source, const std::filesystem::path&
     auto original = DbfTable::open(source, name, FileEnv{}, /*readOnly=*/true);
     if (table->recordCount() != original->recordCount() || readWhole(copy, name) != bytes)
       throw DatabaseFault(copy.filename().string(), "backup does not read back whole");
-  } catch (...) {
-    std::filesystem::remove(tmp, ec);
-    std::filesystem::remove(copy, ec);
-    throw;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "store/faults.h"
+#include "store/scope_guard.h"
 
 namespace talvo::store {
 
@@ -179,17 +180,15 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 void writeFileWhole(const std::filesystem::path& path, std::string_view bytes, const std::string& dosName,
                     FileEnv env) {
   const std::filesystem::path tmp = siblingTempPath(path);
-  try {
-    {
-      File out(tmp, File::Mode::Create, dosName, env);
-      out.writeAt(0, bytes.data(), bytes.size());
-    }
-    renameFile(tmp, path, dosName, env);
-  } catch (...) {
+  OnFailure removeTemporary([&] {
     std::error_code ec;
     std::filesystem::remove(tmp, ec);
-    throw;
+  });
+  {
+    File out(tmp, File::Mode::Create, dosName, env);
+    out.writeAt(0, bytes.data(), bytes.size());
   }
+  renameFile(tmp, path, dosName, env);
 }
 
 FileLock lockFile(const std::filesystem::path& folder, int waitMillis, int* fd) {

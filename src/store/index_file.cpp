@@ -5,6 +5,7 @@
 
 #include "store/byte_order.h"
 #include "store/faults.h"
+#include "store/scope_guard.h"
 
 namespace talvo::store {
 namespace {
@@ -777,6 +778,14 @@ bool IndexFile::erase(std::string_view key, std::uint32_t recno) {
   markDirty(leafNumber);
   --entryCount_;
   return true;
+}
+
+void IndexFile::reseal(std::string& file) {
+  auto* bytes = reinterpret_cast<unsigned char*>(file.data());
+  if (file.size() >= static_cast<std::size_t>(kPageSize))
+    putLe<std::uint32_t>(bytes + kHeaderChecksumAt, checksum(bytes, kHeaderChecksumAt));
+  for (std::size_t at = kPageSize; at + kPageSize <= file.size(); at += kPageSize)
+    putLe<std::uint32_t>(bytes + at + 12, pageChecksum(bytes + at));
 }
 
 }  // namespace talvo::store

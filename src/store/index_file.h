@@ -25,6 +25,23 @@
 // count are verified and the fingerprint is compared with the table; any doubt (a crash
 // while open, a table changed by another program, a damaged file) means the caller rebuilds
 // the index. Deleting entries leaves pages under-full (a rebuild compacts them).
+//
+// The rules of trust, each held by the tests whose names begin with its number (I1_...);
+// a new index file is written and renamed into place as every replaced file is (T4 of
+// store/workspace.h).
+//
+//   I1 An index file is used only when its header is sound (name, version, checksum, sizes
+//      and pages within the file), it is marked clean, its fingerprint is the table's as it
+//      is now, and every page's checksum, type, count and order hold with the entries adding
+//      up to the header's count. Anything else is refused and the index rebuilt from its
+//      table; no file, however damaged, is a reason to guess.
+//   I2 The header is marked not clean before the first change of a session reaches the file,
+//      and clean again only after every changed page is written, together with the table's
+//      fingerprint at that moment: a crash in between leaves an index the next open rebuilds.
+//   I3 An index that missed a change of its table (the change failed half-way) is never
+//      marked clean again, not even by a clean close.
+//   I4 An index is trusted only for the key its caller expects: a sound index of another key
+//      under the same name is rebuilt.
 #pragma once
 
 #include <cstdint>
@@ -130,6 +147,11 @@ class IndexFile {
   // deleted) gets its new state stamped too, so a clean close leaves the index trusted.
   void flush(const DbfTable::Fingerprint& table);
   void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
+
+  // Makes the checksums of a whole index file held in memory right again (the header's and
+  // every whole page's). For the fuzz tests: a changed byte then reaches the checks behind
+  // the checksums instead of stopping at them.
+  static void reseal(std::string& file);
 
  private:
   struct Frame {

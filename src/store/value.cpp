@@ -17,6 +17,26 @@ std::string_view trimLeft(std::string_view text) {
 
 std::string_view trim(std::string_view text) { return trimLeft(trimRight(text)); }
 
+std::string blanks(int count) { return std::string(static_cast<std::size_t>(std::max(count, 0)), ' '); }
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+std::string fitted(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+bool allDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isTrue(char letter) { return letter == 'T' || letter == 't' || letter == 'Y' || letter == 'y'; }
+
 bool isEmpty(const Value& value) {
   switch (value.type()) {
     case ValueType::Character: return trim(value.text()).empty();

@@ -53,6 +53,16 @@ bool textEquals(std::string_view a, std::string_view b);
 std::string_view trimRight(std::string_view text);
 std::string_view trimLeft(std::string_view text);
 std::string_view trim(std::string_view text);
+// Blanks for laying out fixed columns; none for a count below one.
+std::string blanks(int count);
+// The text filled with blanks on the right to `width`; a longer text comes back whole.
+std::string padded(std::string_view text, std::size_t width);
+// The text cut, or filled with blanks, to exactly `width`: as a field that wide holds it.
+std::string fitted(std::string_view text, std::size_t width);
+// At least one character, and every one a digit 0-9.
+bool allDigits(std::string_view text);
+// A logical field's letter read as dBASE reads it: T or Y, in either case, is true.
+bool isTrue(char letter);
 std::string upperCase(std::string_view text);
 std::string lowerCase(std::string_view text);
 // Names of fields, variables and settings: equal whatever the letter case ("Call" == "CALL").

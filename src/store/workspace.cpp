@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "store/faults.h"
+#include "store/scope_guard.h"
 #include "store/memory_file.h"
 
 namespace talvo::store {
@@ -236,13 +237,8 @@ void Workspace::closeAreaAt(int number) {
       areas_[static_cast<std::size_t>(i)].relation = Expression();
       areas_[static_cast<std::size_t>(i)].generation = nextGeneration();
     }
-  try {
-    flushArea(a);
-  } catch (...) {
-    a = Area{};
-    throw;
-  }
-  a = Area{};
+  OnExit forget([&] { a = Area{}; });
+  flushArea(a);
 }
 
 void Workspace::closeArea() { closeAreaAt(current_); }
@@ -364,7 +360,12 @@ void Workspace::openIndexes(const std::vector<std::string>& dosNames, const std:
   std::vector<OpenIndex> kept;
   std::vector<OpenIndex> old = std::move(a.indexes);
   a.indexes.clear();
-  try {
+  {
+    // The indexes given up are written back however the new set ends.
+    OnExit flushOld([&] {
+      for (OpenIndex& o : old)
+        if (o.file) o.file->flush(a.table->fingerprint());
+    });
     for (std::size_t i = 0; i < dosNames.size(); ++i) {
       std::filesystem::path path = hostPath(dosNames[i]);
       auto same = std::find_if(old.begin(), old.end(), [&](const OpenIndex& o) { return o.file && o.file->path() == path; });
@@ -374,13 +375,7 @@ void Workspace::openIndexes(const std::vector<std::string>& dosNames, const std:
       }
       kept.push_back(openOrRebuild(a, path, dosNames[i], i < fallbackKeys.size() ? fallbackKeys[i] : std::string()));
     }
-  } catch (...) {
-    for (OpenIndex& o : old)
-      if (o.file) o.file->flush(a.table->fingerprint());
-    throw;
   }
-  for (OpenIndex& o : old)
-    if (o.file) o.file->flush(a.table->fingerprint());
   a.indexes = std::move(kept);
   a.order = a.indexes.empty() ? 0 : 1;
   a.cursor = {};
@@ -762,17 +757,17 @@ void Workspace::indexErase(Area& a, OpenIndex& index, const std::string& key, st
 }
 
 void Workspace::followChange(Area& a, const std::function<void()>& change) {
-  try {
-    change();
-  } catch (...) {
-    for (OpenIndex& index : a.indexes) {
-      try {
-        if (index.file) index.file->invalidate();
-      } catch (...) {
-        // Its header cannot be written either: it was marked not clean before the change.
+  {
+    OnFailure giveUpIndexes([&] {
+      for (OpenIndex& index : a.indexes) {
+        try {
+          if (index.file) index.file->invalidate();
+        } catch (...) {
+          // Its header cannot be written either: it was marked not clean before the change.
+        }
       }
-    }
-    throw;
+    });
+    change();
   }
   tableWritten(a);
 }
@@ -870,24 +865,23 @@ void Workspace::replaceTableFile(Area& a, const std::function<void(DbfTable& fre
   const std::string dosName = a.table->dosName();
   std::filesystem::path tmp = path;
   tmp += ".~pk";
-  try {
-    auto fresh = DbfTable::create(tmp, dosName, a.table->fields(), env());
-    fill(*fresh);
-    fresh.reset();
-    for (OpenIndex& index : a.indexes) index.file.reset();  // rebuilt below
-    a.table.reset();
-    store::renameFile(tmp, path, dosName, env());
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
+  // However it ends, the area holds the table on disk (the new one, or the old one left as
+  // it was) with its indexes rebuilt.
+  OnExit reopen([&] {
     if (!a.table) a.table = DbfTable::open(path, dosName, env());
     rebuildOpenIndexes(a);
     goTopIn(a);
-    throw;
-  }
-  a.table = DbfTable::open(path, dosName, env());
-  rebuildOpenIndexes(a);
-  goTopIn(a);
+  });
+  OnFailure removeTemporary([&] {
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+  });
+  auto fresh = DbfTable::create(tmp, dosName, a.table->fields(), env());
+  fill(*fresh);
+  fresh.reset();
+  for (OpenIndex& index : a.indexes) index.file.reset();  // rebuilt on the way out
+  a.table.reset();
+  store::renameFile(tmp, path, dosName, env());
 }
 
 void Workspace::pack() {

@@ -13,6 +13,34 @@
 // Changes keep every open index of the table current at once (an index that is not open is
 // not touched). Index pages are written back lazily; flush() (and closing) writes them and
 // marks the index files clean. After a crash an index file is found not clean and rebuilt.
+//
+// What a crash, a full disk or another program can do to a station's tables, and what it
+// cannot. Each rule is held by the tests whose names begin with its number (T1_...); the
+// index files keep rules of their own (I1 to I4, store/index_file.h).
+//
+//   T1 A record is on disk whole before the record count that makes it visible. An append
+//      writes the record and the end-of-file byte, then the count; a complete record beyond
+//      the count (a crash between the two) is taken in at the next open, a partial one is
+//      ignored and written over, and a count claiming more records than the file holds is a
+//      damaged table.
+//   T2 A new record reaches the disk once, filled in: APPEND BLANK holds it in memory until
+//      the REPLACE that fills it (or the next write, flush or close), and a REPLACE of
+//      several fields writes its record in one write. No crash leaves a blank record.
+//   T3 A write cut short leaves every record whole, holding its old value or its new one;
+//      the table then refuses further writes rather than add to the damage.
+//   T4 A file replaced as a whole (pack, zap, a copy, a new index, the settings file, a new
+//      log of an import) is written whole beside the old one under a temporary name,
+//      flushed to the disk with its folder, and renamed over the old one: a crash leaves the
+//      old file or the new one, and a failure removes the temporary file.
+//   T5 Every open index follows every change of its table (its pages written back lazily).
+//      Each index whose keys a change alters is marked not clean before the table is written
+//      (I2); an index file that is not open is not touched, and is rebuilt once it no longer
+//      matches its table (I1).
+//   T6 Bytes in a field that cannot be read as its value (another program's) read as the
+//      field's empty value and are never written back by a read; a header that does not add
+//      up is a damaged table, refused before anything is written.
+//   T7 One program per station: the workspace's lock on the station's folder keeps a second
+//      program out before it touches a file, and goes with the workspace or the process.
 #pragma once
 
 #include <cstdint>

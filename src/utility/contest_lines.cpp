@@ -9,6 +9,7 @@
 namespace talvo {
 namespace {
 
+using store::fitted;
 using store::trim;
 using store::trimLeft;
 
@@ -54,12 +55,6 @@ const ContestColumns& columnsOf(ContestSource source) {
     case ContestSource::Na: break;
   }
   return kNaColumns;
-}
-
-std::string fitted(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
 }
 
 std::string contestCall(std::string_view column) {

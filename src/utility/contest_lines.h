@@ -74,9 +74,6 @@ struct ImportedQso {
   bool dateUnreadable = false;  // the date column held text that is no date
 };
 
-// Fixed-width text: cut to `width` characters or filled with blanks.
-std::string fitted(std::string_view text, std::size_t width);
-
 // The callsign of a line: its column without leading blanks, cut to the 12 characters of
 // the log's Call. Empty for a line that names no station.
 std::string contestCall(std::string_view column);

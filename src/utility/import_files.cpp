@@ -20,11 +20,14 @@
 #include "shell/helpers.h"
 #include "shell/report.h"
 #include "shell/errors.h"
+#include "store/backup.h"
+#include "store/scope_guard.h"
 #include "utility/contest_lines.h"
 
 namespace talvo {
 namespace {
 
+using store::fitted;
 using store::Value;
 
 constexpr int kProgressEvery = 25;
@@ -75,12 +78,6 @@ struct ImportChoices {
   std::string fileName;   // as typed, trailing blanks removed
   std::string shortName;  // after the last "\"
 };
-
-// A count in five places, or whole when it is wider.
-std::string count5(std::size_t n) {
-  std::string text = std::to_string(n);
-  return text.size() < 5 ? std::string(5 - text.size(), ' ') + text : text;
-}
 
 void readWithCursor(App& app) {
   app.host.keyboard.clear();
@@ -364,10 +361,10 @@ void showStatus(App& app, const ImportCounts& n) {
   forms::Forms& f = app.forms;
   f.clear();
   f.say(1, 0, CENTER("CT/NA Import Status"));
-  f.say(7, 10, count5(n.converted) + " QSOs were converted.");
-  f.say(10, 10, count5(n.undeterminedCountry) + " QSOs are of undetermined DXCC country and marked as [?].");
-  f.say(12, 10, count5(n.undeterminedZone) + " QSOs are of undetermined CQ zone and marked as [?].");
-  f.say(14, 10, count5(n.undeterminedOblast) + " QSOs are of undetermined Russian oblast and marked as [?].");
+  f.say(7, 10, countText(n.converted, 5) + " QSOs were converted.");
+  f.say(10, 10, countText(n.undeterminedCountry, 5) + " QSOs are of undetermined DXCC country and marked as [?].");
+  f.say(12, 10, countText(n.undeterminedZone, 5) + " QSOs are of undetermined CQ zone and marked as [?].");
+  f.say(14, 10, countText(n.undeterminedOblast, 5) + " QSOs are of undetermined Russian oblast and marked as [?].");
   // What the file held besides: each line only when it has something to say.
   const struct {
     int row;
@@ -381,7 +378,7 @@ void showStatus(App& app, const ImportCounts& n) {
       {20, n.controlCharacters, " lines holding control characters were skipped."},
   };
   for (const auto& e : extras)
-    if (e.count > 0) f.say(e.row, 10, count5(e.count) + e.text);
+    if (e.count > 0) f.say(e.row, 10, countText(e.count, 5) + e.text);
   pressAnyKey(app, "");
 }
 
@@ -593,18 +590,12 @@ void ContestImport::end() {
 void IMPFILES(App& app, bool& qslOnly, bool& ct) {
   forms::InProcedure in(app.forms, "IMPFILES");
   ContestImport import(app, qslOnly, ct);
+  store::OnExit finish([&] { import.end(); });
   try {
     import.run();
   } catch (const Abandon&) {
     // "Aborted!" (or the reason) was shown; nothing was added to the log.
-  } catch (...) {
-    try {
-      import.end();
-    } catch (...) {
-    }
-    throw;
   }
-  import.end();
 }
 
 }  // namespace talvo

@@ -29,18 +29,9 @@ constexpr std::size_t kLastLogDate = 8;
 constexpr std::size_t kLastLogTime = 4;
 constexpr std::size_t kLastLogCall = 11;
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
-// Exactly `width` characters: cut, or filled with blanks.
-std::string fitted(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
-
-bool allDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+using store::allDigits;
+using store::blanks;
+using store::fitted;
 
 // The date part of ZLASTLOG: YYYYMMDD, or the shown form of earlier versions.
 std::optional<Date> lastLogDate(std::string_view text, store::DateFormat format) {

@@ -16,6 +16,7 @@
 namespace talvo {
 namespace {
 
+using store::padded;
 using store::Value;
 
 // ---- the settings the screens edit --------------------------------------------------
@@ -30,9 +31,7 @@ void prepareSettings(App& app) {
     if (!current || current->type() != def.type) {
       app.settings.set(def.name, installationDefault(def));
     } else if (current->isText() && static_cast<int>(current->text().size()) < def.width) {
-      std::string padded = current->text();
-      padded.resize(static_cast<std::size_t>(def.width), ' ');
-      app.settings.set(def.name, Value(padded));
+      app.settings.set(def.name, Value(padded(current->text(), static_cast<std::size_t>(def.width))));
     }
   }
 }
@@ -48,11 +47,6 @@ std::string stationPosition(const App& app) {
 }
 
 // ---- screens, menus and forms -----------------------------------------------------------
-
-std::string padded(std::string text, std::size_t width) {
-  text.resize(std::max(width, text.size()), ' ');
-  return text;
-}
 
 void newScreen(App& app, const std::string& title) {
   app.forms.clear();

@@ -32,7 +32,7 @@ const std::array<forms::MenuItem, 5> kZoneMenu = {{
     {12, 29, "X   Exit to Main Menu", "Return to the TALVO Main Menu."},
 }};
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+using store::blanks;
 
 // The zone typed: "?" or "01" to "40"; "" when nothing was typed, "!" when it is none of these.
 std::string zoneTyped(const std::string& typed) {
@@ -101,7 +101,7 @@ void leaveMenu(App& app) {
 void printSummary(App& app, ReportPage& page, const WazTally& t) {
   auto countLine = [&](int category, const std::string& closing) {
     const auto c = static_cast<std::size_t>(category);
-    page.line(blanks(11) + zoneCount(t.WKDTOT[c], 2) + " zones worked,   " + zoneCount(t.CFMTOT[c], 2) + " " +
+    page.line(blanks(11) + countText(t.WKDTOT[c], 2) + " zones worked,   " + countText(t.CFMTOT[c], 2) + " " +
               closing);
   };
   auto empty = [&](int n) {
@@ -116,7 +116,7 @@ void printSummary(App& app, ReportPage& page, const WazTally& t) {
   countLine(kWazCw, "zones confirmed on CW.");
   countLine(kWazRtty, "zones confirmed on RTTY.");
   empty(2);
-  page.line(blanks(10) + zoneCount(t.WKDTOT[kWaz5b], 3) + " zones worked,  " + zoneCount(t.CFMTOT[kWaz5b], 3) +
+  page.line(blanks(10) + countText(t.WKDTOT[kWaz5b], 3) + " zones worked,  " + countText(t.CFMTOT[kWaz5b], 3) +
             " zones confirmed for 5BWAZ.");
   empty(2);
   for (const char* band : {"160", "30", "17", "12"})
@@ -127,7 +127,7 @@ void printSummary(App& app, ReportPage& page, const WazTally& t) {
     for (const char* band : {"80", "40", "30", "20", "17", "15", "12", "10"}) {
       const int category = wazCategory(std::string(band) + suffix);
       if (category < 0) continue;  // no 30 m SSB award
-      countLine(category, "zones confirmed on " + zoneCount(std::stol(band), 3) + " Meter " + mode + ".");
+      countLine(category, "zones confirmed on " + countText(std::stol(band), 3) + " Meter " + mode + ".");
     }
   }
   page.line("");

@@ -27,12 +27,6 @@ int wazCategory(std::string_view suffix) {
   return -1;
 }
 
-std::string zoneCount(long n, int width) {
-  std::string digits = std::to_string(n);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-  return digits;
-}
-
 std::string zonesSubmitted(const App& app, std::string_view band) {
   std::string marks = app.settings.text("ZONES" + std::string(band));
   marks.resize(kZones, ' ');
@@ -91,7 +85,7 @@ int zoneNumber(std::string_view qzone) {
 
 std::string twoDigits(int zone) { return std::string(1, static_cast<char>('0' + zone / 10)) + static_cast<char>('0' + zone % 10); }
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+using store::blanks;
 
 // The zone number on row 12 while the pass runs, and the Esc check once per zone.
 void showZone(App& app, bool printing, const std::string& RPTSTRING) {
@@ -165,7 +159,7 @@ std::string separator(App& app) {
 }
 
 void printZoneRow(App& app, ReportPage& page, int zone, const ZoneStatus& z) {
-  std::string row = blanks(7) + zoneCount(zone, 2) + blanks(7) + z.TXT + blanks(6);
+  std::string row = blanks(7) + countText(zone, 2) + blanks(7) + z.TXT + blanks(6);
   for (const std::string& cell : z.cells) row += app.VL + cell;
   page.line(row + app.VL);
   page.line(separator(app));
@@ -422,7 +416,7 @@ bool ZoneTally::read(bool onlyConfirmed) {
   for (std::uint32_t recno = 1; recno <= last; ++recno) {
     const char* record = table.record(recno);
     const char c = table.text(record, confirmField)[0];
-    const bool confirmed = c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    const bool confirmed = store::isTrue(c);
     if (onlyConfirmed && !confirmed) continue;
     const std::string_view qzone = table.text(record, zoneField);
     if (qzone < "01") continue;
@@ -525,7 +519,7 @@ std::vector<std::uint32_t> ZoneTally::needed(const std::array<ZoneStatus, kZones
   for (std::uint32_t recno = 1; recno <= last; ++recno) {
     const char* record = table.record(recno);
     const char c = table.text(record, confirmField)[0];
-    if (c == 'T' || c == 't' || c == 'Y' || c == 'y') continue;
+    if (store::isTrue(c)) continue;
     const std::string_view qzone = table.text(record, zoneField);
     if (qzone == "? ") {
       if (table.text(record, precallField) != "K    ") out.push_back(recno);
@@ -612,8 +606,8 @@ void WAZSTAT(App& app) {
     return;
   }
   auto pair = [&](int c, int width) {
-    return zoneCount(t.WKDTOT[static_cast<std::size_t>(c)], width) + "/" +
-           zoneCount(t.CFMTOT[static_cast<std::size_t>(c)], width);
+    return countText(t.WKDTOT[static_cast<std::size_t>(c)], width) + "/" +
+           countText(t.CFMTOT[static_cast<std::size_t>(c)], width);
   };
   auto cat = [](const std::string& suffix) { return wazCategory(suffix); };
 

@@ -69,9 +69,6 @@ void CHKZONES(App& app, WazTally& tally, ReportPage* PRINT, bool TAGNEED, ZoneRo
 // "D   Display Zone Statistics".
 void WAZSTAT(App& app);
 
-// A count right-aligned in `width` places; a wider one is shown whole, never cut.
-std::string zoneCount(long n, int width);
-
 // A ZONES... setting (Five Band zones submitted on one band) read as 40 places, padded with
 // blanks when the stored text is shorter.
 std::string zonesSubmitted(const App& app, std::string_view band);

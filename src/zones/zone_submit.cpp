@@ -42,7 +42,7 @@ constexpr std::array<FiveBand, 5> kFiveBands = {{{"80", "(INT(Band)=3)"},
 constexpr std::array<const char*, 3> kMailTo = {"Mail to : CQ WAZ Award Manager", "          CQ Amateur Radio",
                                                 "          Hicksville, NY  USA"};
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
+using store::blanks;
 
 std::string upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -96,11 +96,11 @@ class ApplicationForm {
     return !ws_.eof() && store::trimRight(ws_.fieldText("Qzone")) == RPTSTRING;
   }
 
-  void zoneOnly(int row, int zone) { page_.say(row, 0, zoneCount(zone, 5)); }
+  void zoneOnly(int row, int zone) { page_.say(row, 0, countText(zone, 5)); }
 
   void contactLine(int row, int zone) {
     page_.say(row, 0,
-              zoneCount(zone, 5) + blanks(8) + ws_.fieldText("Call") + blanks(5) +
+              countText(zone, 5) + blanks(8) + ws_.fieldText("Call") + blanks(5) +
                   store::formatDate(ws_.field("Date").date(), ws_.dateFormat()) + blanks(8) + ws_.fieldText("Time") +
                   "Z" + blanks(8) + RNDFREQ(ws_.field("Band").number(), 0) + blanks(10) + ws_.fieldText("Mode"));
   }
@@ -211,10 +211,10 @@ void PR5BWAZ(App& app, ReportPage& page, int PAGE, bool ENDORSE, const FiveBandC
   if (PAGE == 5) {
     page.say(54, 13, "I hold " + AWARDTYPE + " WAZ #" + std::string(store::trim(AWARDNUM)) + ".");
     page.say(56, 13,
-             ENDORSE ? zoneCount(counts.SUBZTOT5B, 3) + " zones submitted previously + " +
-                           zoneCount(counts.CFMTOT5B - counts.SUBZTOT5B, 2) + " new zones = " +
-                           zoneCount(counts.CFMTOT5B, 3) + " total zones."
-                     : zoneCount(counts.CFMTOT5B, 3) + " total zones submitted.");
+             ENDORSE ? countText(counts.SUBZTOT5B, 3) + " zones submitted previously + " +
+                           countText(counts.CFMTOT5B - counts.SUBZTOT5B, 2) + " new zones = " +
+                           countText(counts.CFMTOT5B, 3) + " total zones."
+                     : countText(counts.CFMTOT5B, 3) + " total zones submitted.");
   }
   form.formNumber("CQ/TALVO form 1479-5B");
   page.eject();
@@ -270,7 +270,7 @@ void fewerThanSubmitted(App& app) {
 
 void confirmedScreens(App& app, const WazTally& t, long SUBZTOT5B) {
   forms::Forms& f = app.forms;
-  auto cfm = [&](int c) { return zoneCount(t.CFMTOT[static_cast<std::size_t>(c)], 2); };
+  auto cfm = [&](int c) { return countText(t.CFMTOT[static_cast<std::size_t>(c)], 2); };
   f.clear();
   f.say(1, 0, CENTER(app.USERCALL + " CQ Zones Confirmed by Mode"));
   f.say(6, 28, "WAZ Mixed    " + cfm(kWazMixed));
@@ -278,7 +278,7 @@ void confirmedScreens(App& app, const WazTally& t, long SUBZTOT5B) {
   f.say(10, 28, "WAZ SSB      " + cfm(kWazSsb));
   f.say(12, 28, "WAZ CW       " + cfm(kWazCw));
   f.say(14, 28, "WAZ RTTY     " + cfm(kWazRtty));
-  f.say(16, 28, "5 Band WAZ  " + zoneCount(t.CFMTOT[kWaz5b], 3) + "    (" + zoneCount(SUBZTOT5B, 3) + " submitted)");
+  f.say(16, 28, "5 Band WAZ  " + countText(t.CFMTOT[kWaz5b], 3) + "    (" + countText(SUBZTOT5B, 3) + " submitted)");
   pause(app);
 
   f.clear();

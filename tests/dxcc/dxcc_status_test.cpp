@@ -11,6 +11,7 @@
 
 #include "award/indexes.h"
 #include "data/layouts.h"
+#include "shell/helpers.h"
 #include "support/screen_spy.h"
 #include "support/station.h"
 

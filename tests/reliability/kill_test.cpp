@@ -86,7 +86,7 @@ class KillTest : public StoreTest {
   }
 };
 
-TEST_F(KillTest, AddingLosesNoSavedContact) {
+TEST_F(KillTest, T1_AddingLosesNoSavedContact) {
   auto add = [this](const KillReport& report) {
     for (int i = 4; i <= 13; ++i) {
       addQso(contact(i));
@@ -111,7 +111,7 @@ TEST_F(KillTest, AddingLosesNoSavedContact) {
   }
 }
 
-TEST_F(KillTest, EditingLeavesEachContactOldOrNew) {
+TEST_F(KillTest, T3_EditingLeavesEachContactOldOrNew) {
   auto edit = [this](const KillReport&) {
     ws_->setOrder(0);
     for (std::uint32_t r = 1; r <= 6; ++r) {
@@ -141,7 +141,7 @@ TEST_F(KillTest, EditingLeavesEachContactOldOrNew) {
   }
 }
 
-TEST_F(KillTest, PackingLeavesTheOldTableOrThePackedOne) {
+TEST_F(KillTest, T4_PackingLeavesTheOldTableOrThePackedOne) {
   auto pack = [this](const KillReport&) { ws_->pack(); ws_->flush(); };
   auto prepare = [this] {
     makeLog(6);
@@ -164,7 +164,7 @@ TEST_F(KillTest, PackingLeavesTheOldTableOrThePackedOne) {
   }
 }
 
-TEST_F(KillTest, ImportingAddsWholeContactsOnly) {
+TEST_F(KillTest, T1_ImportingAddsWholeContactsOnly) {
   std::string lines;
   for (int i = 4; i <= 11; ++i) {
     const Qso q = contact(i);

@@ -95,7 +95,7 @@ class StationSafetyTest : public ::testing::Test {
 // A second program on a station the first holds: a screen naming the reason, status 2, and
 // not one file touched; a QuickCheck from the command line says the same. Once the first
 // program has ended, both run.
-TEST_F(StationSafetyTest, ASecondProgramOnAStationTouchesNothing) {
+TEST_F(StationSafetyTest, T7_ASecondProgramOnAStationTouchesNothing) {
   plantStation();
   ASSERT_EQ(run("X").status, 0);  // indexes built, scratch files gone: the station as it rests
   int lock = -1;

@@ -130,7 +130,7 @@ TEST_F(DbfLayoutTest, LogicalsOfOtherWritersAreRead) {
 }
 
 // A file with damage is refused with a DatabaseFault naming it; reading never crashes.
-TEST_F(DbfLayoutTest, DamagedTablesAreRefused) {
+TEST_F(DbfLayoutTest, T6_DamagedTablesAreRefused) {
   makeQsoTable({{"W1AW", "K", "", "05", ymd(1991, 8, 5), "1234", 14.195, "SSB", true},
                 {"JA1XX", "JA", "", "25", ymd(1991, 8, 6), "0000", 7.01, "CW", false}});
   ws_->closeAll();
@@ -175,7 +175,7 @@ TEST_F(DbfLayoutTest, DamagedTablesAreRefused) {
 
 // The record is written before the count: a complete record beyond the count was an append
 // cut short and is taken in; a partial one is ignored and later written over.
-TEST_F(DbfLayoutTest, RecordCountAgainstFileLength) {
+TEST_F(DbfLayoutTest, T1_RecordCountAgainstFileLength) {
   makeQsoTable({{"W1AW", "K", "", "05", ymd(1991, 8, 5), "1234", 14.195, "SSB", true},
                 {"JA1XX", "JA", "", "25", ymd(1991, 8, 6), "0000", 7.01, "CW", false}});
   ws_->closeAll();

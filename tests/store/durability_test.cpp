@@ -54,7 +54,7 @@ class StoreDurabilityTest : public StoreTest {
 
 // APPEND BLANK and the REPLACE that fills the record in: killed before any write of the
 // store, the new contact is on disk whole or not at all, never blank or half-filled.
-TEST_F(StoreDurabilityTest, NewRecordIsOnDiskWholeOrNotAtAll) {
+TEST_F(StoreDurabilityTest, T2_NewRecordIsOnDiskWholeOrNotAtAll) {
   const std::vector<std::string> old = {"W1AW/1234/SSB", "JA1XX/0000/CW"};
   bool finished = false;
   for (long n = 1; n <= 40 && !finished; ++n) {
@@ -87,7 +87,7 @@ TEST_F(StoreDurabilityTest, NewRecordIsOnDiskWholeOrNotAtAll) {
 }
 
 // One write for a record of nine fields; the record count only after the record.
-TEST_F(StoreDurabilityTest, ReplaceOfSeveralFieldsWritesTheRecordOnce) {
+TEST_F(StoreDurabilityTest, T2_ReplaceOfSeveralFieldsWritesTheRecordOnce) {
   makeQsoTable({{"W1AW", "K", "", "05", ymd(1991, 8, 5), "1234", 14.195, "SSB", true}});
   ws_->goTo(1);
   ws_->replace("Comments", Value("first write stamps the date"));
@@ -167,7 +167,7 @@ TEST_F(StoreDurabilityTest, AFlushTheDiskRefusesIsReportedOnceWithItsCause) {
 
 // A copy of the date index saved under the call index's name is sound in itself; its key
 // is not the call key, so it is rebuilt and seeks on calls find their contacts.
-TEST_F(StoreDurabilityTest, IndexOfAnotherKeyIsRebuilt) {
+TEST_F(StoreDurabilityTest, I4_IndexOfAnotherKeyIsRebuilt) {
   makeLog();
   ws_->closeAll();
   writeFile("CALL.IND", readFile("DATE.IND"));
@@ -180,7 +180,7 @@ TEST_F(StoreDurabilityTest, IndexOfAnotherKeyIsRebuilt) {
 
 // Editing a field no index uses, marking records deleted and adding contacts: after a
 // clean close every index is trusted as it stands; a crash before the close is not.
-TEST_F(StoreDurabilityTest, CleanCloseLeavesIndexesTrusted) {
+TEST_F(StoreDurabilityTest, I2_CleanCloseLeavesIndexesTrusted) {
   makeLog();
   ws_->goTo(1);
   ws_->replace("Comments", Value("a comment no index reads"));
@@ -216,7 +216,7 @@ TEST_F(StoreDurabilityTest, CleanCloseLeavesIndexesTrusted) {
 }
 
 // A change that fails half-way leaves the indexes to be rebuilt, even after a close.
-TEST_F(StoreDurabilityTest, IndexesThatMissedAChangeAreNeverTrusted) {
+TEST_F(StoreDurabilityTest, I3_IndexesThatMissedAChangeAreNeverTrusted) {
   makeLog();
   ws_->goTo(1);
   // Both index headers are marked, then the record's write stops after the new call.
@@ -230,7 +230,7 @@ TEST_F(StoreDurabilityTest, IndexesThatMissedAChangeAreNeverTrusted) {
 // Letters in a date or number field (as another dBASE program may leave them): the table
 // opens, its indexes build, the values read as empty, the record is not touched and the
 // records holding such values are named.
-TEST_F(StoreDurabilityTest, UnreadableValuesReadAsEmpty) {
+TEST_F(StoreDurabilityTest, T6_UnreadableValuesReadAsEmpty) {
   makeQsoTable({{"W1AW", "K", "", "05", ymd(1991, 8, 5), "1234", 14.195, "SSB", true},
                 {"JA1XX", "JA", "", "25", ymd(1991, 8, 6), "0000", 7.01, "CW", false},
                 {"UA3AAA", "UA", "UA3R", "16", ymd(1991, 8, 7), "0101", 21.0, "SSB", false}});
@@ -264,7 +264,7 @@ TEST_F(StoreDurabilityTest, UnreadableValuesReadAsEmpty) {
 
 // Pack, a new index and the settings file replace their file through a rename: the new
 // file and the folder are flushed to the disk around it.
-TEST_F(StoreDurabilityTest, ReplacementsAreFlushedAroundTheRename) {
+TEST_F(StoreDurabilityTest, T4_ReplacementsAreFlushedAroundTheRename) {
   makeLog();
   long before = faults_.syncs();
   ws_->pack();  // the packed table and two rebuilt indexes: three renames
@@ -277,7 +277,7 @@ TEST_F(StoreDurabilityTest, ReplacementsAreFlushedAroundTheRename) {
 // One program per station: a second lock on the station's folder is refused (also from
 // another process), the lock creates no file, and it goes with the workspace or the process
 // that held it.
-TEST_F(StoreDurabilityTest, StationLockKeepsASecondProgramOut) {
+TEST_F(StoreDurabilityTest, T7_StationLockKeepsASecondProgramOut) {
   using R = Workspace::LockResult;
   EXPECT_EQ(ws_->lockStation("HAM.MEM"), R::Taken);
   auto second = std::make_unique<Workspace>(*drives_);

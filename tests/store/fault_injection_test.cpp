@@ -37,7 +37,7 @@ class StoreFaultInjectionTest : public StoreTest {
   }
 };
 
-TEST_F(StoreFaultInjectionTest, FailedAppendKeepsEverySavedRecord) {
+TEST_F(StoreFaultInjectionTest, T1_FailedAppendKeepsEverySavedRecord) {
   const std::vector<std::string> before = {"JA1XX", "UA3AAA", "W1AW"};
   for (long n = 1; n <= 12; ++n) {
     SCOPED_TRACE("write " + std::to_string(n) + " fails");
@@ -66,7 +66,7 @@ TEST_F(StoreFaultInjectionTest, FailedAppendKeepsEverySavedRecord) {
   }
 }
 
-TEST_F(StoreFaultInjectionTest, WriteCutShortKeepsEverySavedRecord) {
+TEST_F(StoreFaultInjectionTest, T3_WriteCutShortKeepsEverySavedRecord) {
   for (std::uint64_t bytes : {0ull, 50ull, 119ull, 120ull, 124ull, 4000ull, 9000ull}) {
     SCOPED_TRACE("stops after " + std::to_string(bytes) + " bytes");
     makeLog();
@@ -87,7 +87,7 @@ TEST_F(StoreFaultInjectionTest, WriteCutShortKeepsEverySavedRecord) {
   }
 }
 
-TEST_F(StoreFaultInjectionTest, FailedPackLeavesTheTableWhole) {
+TEST_F(StoreFaultInjectionTest, T4_FailedPackLeavesTheTableWhole) {
   for (long n = 1; n <= 8; ++n) {
     SCOPED_TRACE("write " + std::to_string(n) + " fails");
     makeLog();
@@ -113,7 +113,7 @@ TEST_F(StoreFaultInjectionTest, FailedPackLeavesTheTableWhole) {
   }
 }
 
-TEST_F(StoreFaultInjectionTest, FailedSettingsSaveKeepsTheOldFile) {
+TEST_F(StoreFaultInjectionTest, T4_FailedSettingsSaveKeepsTheOldFile) {
   vars_.set("ZNAME", Value("old"));
   ws_->saveMemory("HAM.MEM", vars_, "Z*");
   const std::string old = readFile("HAM.MEM");

@@ -140,7 +140,7 @@ TEST_F(StoreWorkspaceTest, UniqueIndexKeepsTheFirstRecordOfEachKey) {
   EXPECT_EQ(walkRecnos(), (std::vector<std::uint32_t>{2, 3, 1}));
 }
 
-TEST_F(StoreWorkspaceTest, EveryOpenIndexFollowsChangesAndClosedOnesDoNot) {
+TEST_F(StoreWorkspaceTest, T5_EveryOpenIndexFollowsChangesAndClosedOnesDoNot) {
   makeQsoTable(sampleQsos());
   ws_->indexOn("(Call+STR(Band,2)+Mode)", "CALL.IND");
   ws_->indexOn("(DTOS(Date)+Time+Call)", "DATE.IND");
@@ -165,7 +165,7 @@ TEST_F(StoreWorkspaceTest, EveryOpenIndexFollowsChangesAndClosedOnesDoNot) {
 }
 
 // Many random changes against a plain model: the index order always equals the sorted keys.
-TEST_F(StoreWorkspaceTest, IndexStaysInKeyOrderThroughManyChanges) {
+TEST_F(StoreWorkspaceTest, T5_IndexStaysInKeyOrderThroughManyChanges) {
   makeQsoTable({});
   ws_->indexOn("Call", "CALL.IND");
   ws_->setIndexCacheLimit(16);  // force pages in and out of the cache
@@ -212,7 +212,7 @@ TEST_F(StoreWorkspaceTest, IndexStaysInKeyOrderThroughManyChanges) {
   EXPECT_EQ(got, expected);
 }
 
-TEST_F(StoreWorkspaceTest, DamagedOrUncleanIndexFilesAreRebuilt) {
+TEST_F(StoreWorkspaceTest, I1_DamagedOrUncleanIndexFilesAreRebuilt) {
   makeQsoTable(sampleQsos());
   ws_->indexOn("(Call+STR(Band,2)+Mode)", "CALL.IND");
   ws_->closeAll();

@@ -55,7 +55,7 @@ class ImportKillTest : public ::testing::Test {
   std::unique_ptr<Station> station_;
 };
 
-TEST_F(ImportKillTest, TheLogIsOldOrCompleteWhereverTheImportStops) {
+TEST_F(ImportKillTest, T4_TheLogIsOldOrCompleteWhereverTheImportStops) {
   start();
   const long total = testing::writesOf(faults_, [&] { importFile(); });
   ASSERT_GT(total, 10);
