@@ -50,6 +50,12 @@ class TodayPrefixes {
 // station has none (it was installed before there was one: its look-ups go on through the
 // prefix lists alone until the prefix lists are updated).
 const TodayPrefixes& todayPrefixes(App& app);
+// The version of the station's country file as screens show it ("2023-05-02"), "none" when
+// the station has none, "unreadable" when its table cannot be read.
+std::string shownCountryFileVersion(App& app);
+// The same for a version as the file writes it ("20230502").
+std::string shownVersion(const std::string& version);
+
 // Drops what was read, so the next look-up reads the file again (after an update).
 void forgetTodayPrefixes(App& app);
 

@@ -92,7 +92,10 @@ TEST(TodayResolution, DeletedCountriesAreNoAnswerAfterTheirDeletion) {
 // from each prefix, resolved with today's date, must give the file's entity (its ADIF number).
 TEST(TodayResolution, TodaysCallsGiveTheCountryFilesEntities) {
   testing::Station s;
-  const CountryFile file = readCountryFile(std::string(TALVO_SOURCE_DIR) + "/reference/cty.csv");
+  const CountryFile file = readCountryFile(std::string(TALVO_SOURCE_DIR) + "/reference/cty.dat");
+  const CountryFile numbered = readCountryFile(std::string(TALVO_SOURCE_DIR) + "/reference/cty.csv");
+  std::map<std::string, int> entityOf;
+  for (const CountryFileEntity& e : numbered.entities) entityOf[e.primary] = e.dxcc;
   std::map<std::string, int> numberOf;
   for (const auto& [number, prefix] : numbersOf(todayPrefixes(s.app).table())) numberOf.emplace(prefix, number);
   std::size_t tried = 0, right = 0;
@@ -109,10 +112,10 @@ TEST(TodayResolution, TodaysCallsGiveTheCountryFilesEntities) {
   for (const CountryFileEntity& e : file.entities) {
     for (const CountryFileAlias& a : e.aliases) {
       if (a.exact) {
-        check(a.text, e.dxcc);
+        check(a.text, entityOf.at(e.primary));
       } else {
         const bool endsInDigit = a.text.back() >= '0' && a.text.back() <= '9';
-        check(a.text + (endsInDigit ? "XYZ" : "1XYZ"), e.dxcc);
+        check(a.text + (endsInDigit ? "XYZ" : "1XYZ"), entityOf.at(e.primary));
       }
     }
   }
