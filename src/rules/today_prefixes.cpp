@@ -35,7 +35,7 @@ std::string withArea(std::string_view call, char area) {
 
 }  // namespace
 
-TodayPrefixes::TodayPrefixes(TodayTable table) : table_(std::move(table)) {
+TodayPrefixes::TodayPrefixes(TodayTable table) : table_(std::move(table)), versionDate_(table_.versionDate()) {
   for (const TodayRow& r : table_.rows) {
     if (r.kind == 'X') {
       exact_[r.call].push_back(&r);

@@ -28,6 +28,8 @@ class TodayPrefixes {
   const TodayRow* find(std::string_view callsign, const store::Date& day) const;
 
   const TodayTable& table() const { return table_; }
+  // The country file's date (its version), empty when it names none.
+  const store::Date& versionDate() const { return versionDate_; }
   const std::string& problem() const { return problem_; }
 
  private:
@@ -44,6 +46,7 @@ class TodayPrefixes {
   std::string problem_;
   RowMap exact_, prefixes_;
   std::size_t longest_ = 0;
+  store::Date versionDate_;
 };
 
 // The station's table, read from its file (XTODAY) on first use; an empty one when the
