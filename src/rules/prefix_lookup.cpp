@@ -208,14 +208,23 @@ bool lookUpInSnapshot(App& app, const PrefixSnapshot& snapshot, const std::strin
 // (COUNTRY wherever the seek left it) when COUNTRY lacks it or did not count it that day.
 bool answerFromToday(App& app, const TodayRow& row, const store::Date& day, CountryCandidates& c) {
   store::Workspace& ws = app.ws;
+  const TodayPrefixes& today = todayPrefixes(app);
+  const TodayPrefixes::Country* country = today.country(ws, row.country);
   ws.select(kAreaCountry);
-  const std::string prefix = padded(row.country, 5);
-  if (!ws.seek(store::Value(prefix)) || !countryCountedOn(app, day)) return false;
+  if (country) {
+    if (!country->countedOn(day)) return false;
+    ws.placeFound(country->record);
+    c.PREFIXES[0] = country->candidate;
+  } else {
+    // COUNTRY as the copy cannot stand for it (filtered, related): the seek itself.
+    const std::string prefix = padded(row.country, 5);
+    if (!ws.seek(store::Value(prefix)) || !countryCountedOn(app, day)) return false;
+    c.PREFIXES[0] = prefix + ' ' + ws.fieldText("NAME");
+  }
   c.prefix = row.country;
   c.MATCHES = 1;
-  c.PREFIXES[0] = prefix + ' ' + ws.fieldText("NAME");
   // Today's zones are the country file's of its own day, as its exact calls are.
-  if (row.zone > 0 && !(day < todayPrefixes(app).versionDate()))
+  if (row.zone > 0 && !(day < today.versionDate()))
     c.zone = {static_cast<char>('0' + row.zone / 10), static_cast<char>('0' + row.zone % 10)};
   return true;
 }
@@ -241,9 +250,12 @@ CountryCandidates FINDDXPX(App& app, std::string_view callsign, const store::Dat
   if (!row || lists.MATCHES > 1) return lists;
   const std::uint32_t listsRecord = ws.recno();
   if (answerFromToday(app, *row, day, candidates)) return candidates;
+  // COUNTRY back where the lists' answer left it.
   ws.select(kAreaCountry);
-  ws.goTo(listsRecord);
-  if (lists.found()) ws.seek(store::Value(lists.PREFIXES[0].substr(0, 5)));
+  if (ws.recno() != listsRecord) {
+    ws.goTo(listsRecord);
+    if (lists.found()) ws.seek(store::Value(lists.PREFIXES[0].substr(0, 5)));
+  }
   return lists;
 }
 

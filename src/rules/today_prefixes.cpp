@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <exception>
-#include <optional>
 
 #include "data/app.h"
+#include "data/layouts.h"
 #include "store/faults.h"
 
 namespace talvo {
@@ -77,28 +77,69 @@ const TodayRow* TodayPrefixes::find(std::string_view callsign, const store::Date
   if (const TodayRow* r = inForce(exact_, call, day)) return r;
 
   // The halves, without the marks that leave the station at home.
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0; start <= call.size();) {
+  constexpr std::size_t kMaxParts = 6;
+  std::string_view parts[kMaxParts];
+  std::size_t count = 0;
+  for (std::size_t start = 0; start <= call.size() && count < kMaxParts;) {
     const std::size_t slash = std::min(call.find('/', start), call.size());
-    if (slash > start) parts.push_back(call.substr(start, slash - start));
+    if (slash > start) parts[count++] = call.substr(start, slash - start);
     start = slash + 1;
   }
-  if (parts.empty()) return nullptr;
-  for (const std::string_view& p : parts)
-    if (p == "MM" || p == "AM") return nullptr;
-  std::optional<char> area;
-  while (parts.size() > 1 && (stays(parts.back()) || (parts.back().size() == 1 && isDigit(parts.back()[0])))) {
-    if (!stays(parts.back()) && !area) area = parts.back()[0];
-    parts.pop_back();
+  if (count == 0) return nullptr;
+  for (std::size_t i = 0; i < count; ++i)
+    if (parts[i] == "MM" || parts[i] == "AM") return nullptr;
+  char area = 0;
+  while (count > 1 && (stays(parts[count - 1]) || (parts[count - 1].size() == 1 && isDigit(parts[count - 1][0])))) {
+    if (!stays(parts[count - 1]) && !area) area = parts[count - 1][0];
+    --count;
   }
-  if (parts.size() == 1) {
-    if (const TodayRow* r = inForce(exact_, parts[0], day)) return r;
-    return longestPrefix(area ? withArea(parts[0], *area) : std::string(parts[0]), day);
+  if (count == 1) {
+    // Marks dropped (K1ABC/P): the call itself may be an exact call.
+    if (parts[0].size() != call.size())
+      if (const TodayRow* r = inForce(exact_, parts[0], day)) return r;
+    return area ? longestPrefix(withArea(parts[0], area), day) : longestPrefix(parts[0], day);
   }
   // Of two halves the shorter is where the station is (KH6/W1AW, W1AW/KH6); the first when
   // both are as long.
   const std::string_view where = parts[1].size() < parts[0].size() ? parts[1] : parts[0];
   return longestPrefix(where, day);
+}
+
+const TodayPrefixes::Country* TodayPrefixes::country(store::Workspace& ws, const std::string& prefix) const {
+  const std::uint64_t generation = ws.generation(kAreaCountry);
+  if (generation != countryGeneration_) {
+    countryGeneration_ = generation;
+    countries_.clear();
+    countriesUsable_ = false;
+    const int selected = ws.selected();
+    ws.select(kAreaCountry);
+    if (ws.isOpen() && ws.filter().empty() && !ws.hasRelation()) {
+      const store::DbfTable& t = ws.table();
+      const int Prefix = t.fieldIndex("Prefix"), NAME = t.fieldIndex("NAME"), EFFDATE = t.fieldIndex("EFFDATE"),
+                DELDATE = t.fieldIndex("DELDATE"), Deleted = t.fieldIndex("Deleted");
+      if (Prefix >= 0 && NAME >= 0 && EFFDATE >= 0 && DELDATE >= 0 && Deleted >= 0) {
+        try {
+          for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
+            const char* rec = t.record(r);
+            Country c;
+            c.record = r;
+            c.candidate = std::string(t.text(rec, Prefix)) + ' ' + std::string(t.text(rec, NAME));
+            c.EFFDATE = t.value(rec, EFFDATE).date();
+            c.DELDATE = t.value(rec, DELDATE).date();
+            c.deleted = t.value(rec, Deleted).logical();
+            countries_.try_emplace(std::string(store::trimRight(t.text(rec, Prefix))), std::move(c));
+          }
+          countriesUsable_ = true;
+        } catch (const std::exception&) {
+          countries_.clear();  // a record that does not read: the seeks meet it as they always did
+        }
+      }
+    }
+    ws.select(selected);
+  }
+  if (!countriesUsable_) return nullptr;
+  auto it = countries_.find(prefix);
+  return it == countries_.end() ? nullptr : &it->second;
 }
 
 const TodayPrefixes& todayPrefixes(App& app) {

@@ -17,15 +17,33 @@
 namespace talvo {
 
 class App;
+namespace store {
+class Workspace;
+}
 
 class TodayPrefixes {
  public:
+  // What an answer needs of a country of COUNTRY.
+  struct Country {
+    std::uint32_t record = 0;  // the record a seek of its prefix finds
+    std::string candidate;     // Prefix, one blank and NAME: the candidate list's entry
+    store::Date EFFDATE, DELDATE;
+    bool deleted = false;
+    bool countedOn(const store::Date& day) const {
+      return !(day < EFFDATE) && !(deleted && !DELDATE.empty() && !(day < DELDATE));
+    }
+  };
+
   explicit TodayPrefixes(TodayTable table);
   // A table that could not be read: no rows, and why.
   static std::shared_ptr<TodayPrefixes> unreadable(std::string why);
 
   // The row that resolves the call that day, nullptr when none does.
   const TodayRow* find(std::string_view callsign, const store::Date& day) const;
+
+  // The country of COUNTRY with this prefix (trimmed), read once for each state of the work
+  // area; nullptr when COUNTRY lacks it, or is filtered or related (then a seek decides).
+  const Country* country(store::Workspace& ws, const std::string& prefix) const;
 
   const TodayTable& table() const { return table_; }
   // The country file's date (its version), empty when it names none.
@@ -47,6 +65,9 @@ class TodayPrefixes {
   RowMap exact_, prefixes_;
   std::size_t longest_ = 0;
   store::Date versionDate_;
+  mutable std::uint64_t countryGeneration_ = 0;
+  mutable bool countriesUsable_ = false;
+  mutable std::unordered_map<std::string, Country> countries_;
 };
 
 // The station's table, read from its file (XTODAY) on first use; an empty one when the

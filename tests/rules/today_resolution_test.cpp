@@ -251,3 +251,39 @@ TEST(CountryUpdate, AFileDroppingCurrentCountriesOrOlderChangesNothing) {
 
 }  // namespace
 }  // namespace talvo
+
+namespace talvo {
+namespace {
+
+// A station installed before the dated prefix table: no table, none of the countries since,
+// Czechoslovakia still current. It resolves through the lists alone, then takes the shipped
+// ones in.
+TEST(CountryUpdate, AStationOfTheOldListTakesTheShippedCountries) {
+  testing::Station s;
+  store::Workspace& ws = s.app.ws;
+  ws.select(kAreaCountry);
+  ASSERT_TRUE(ws.seek(store::Value("S5   ")));
+  ws.deleteRecord();
+  ws.pack();
+  ASSERT_TRUE(ws.seek(store::Value("OK   ")));
+  ws.replace({{"Deleted", store::Value(false)}, {"DELDATE", store::Value(Date())}});
+  ws.deleteFile(s.app.files.XTODAY);
+  forgetTodayPrefixes(s.app);
+  EXPECT_EQ(FINDDXPX(s.app, "S51A", day(2026, 3, 1)).prefix, "?");
+  EXPECT_EQ(FINDDXPX(s.app, "OK1ABC", day(2026, 3, 1)).prefix, "OK");
+  EXPECT_EQ(shownCountryFileVersion(s.app), "none");
+
+  ws.select(kAreaCountry);
+  takeShippedCountries(s.app, TALVO_SHIPPED_DIR);
+  EXPECT_EQ(FINDDXPX(s.app, "S51A", day(2026, 3, 1)).prefix, "S5");
+  EXPECT_EQ(FINDDXPX(s.app, "OK1ABC", day(2026, 3, 1)).prefix, "OKc");
+  EXPECT_EQ(FINDDXPX(s.app, "OK1ABC", day(1985, 6, 1)).prefix, "OK");
+  ws.select(kAreaCountry);
+  ASSERT_TRUE(ws.seek(store::Value("OK   ")));
+  EXPECT_TRUE(ws.field("Deleted").logical());
+  EXPECT_EQ(ws.field("DELDATE").date(), day(1993, 1, 1));
+  EXPECT_EQ(shownCountryFileVersion(s.app), "2023-05-02");
+}
+
+}  // namespace
+}  // namespace talvo
