@@ -24,6 +24,7 @@ namespace talvo {
 inline constexpr const char* kProgramVersion = "1.86";
 
 class PrefixSnapshot;
+class TodayPrefixes;
 
 // What key, filter and condition texts may read besides fields: the settings and the
 // program-wide values (award start dates such as stdatobl).
@@ -77,6 +78,8 @@ class App {
   // The country look-up's in-memory copy of the prefix table, built and checked by the
   // look-up itself (rules/prefix_snapshot.h); held here so each station has its own.
   std::shared_ptr<PrefixSnapshot> prefixSnapshot;
+  // The dated prefix table of today's calls, read on first use (rules/today_prefixes.h).
+  std::shared_ptr<TodayPrefixes> todayPrefixes;
   bool NEWHEADING = false;
   int MENUCHOICE = 1;
 

@@ -10,6 +10,7 @@
 #include "rules/callsign.h"
 #include "rules/country_pass_screen.h"
 #include "rules/prefix_snapshot.h"
+#include "rules/today_prefixes.h"
 #include "store/value.h"
 
 namespace talvo {
@@ -199,7 +200,60 @@ bool lookUpInSnapshot(App& app, const PrefixSnapshot& snapshot, const std::strin
   return true;
 }
 
+// The country of a row of the dated prefix table as the one candidate, COUNTRY on it; false
+// (COUNTRY wherever the seek left it) when COUNTRY lacks it or did not count it that day.
+bool answerFromToday(App& app, const TodayRow& row, const store::Date& day, CountryCandidates& c) {
+  store::Workspace& ws = app.ws;
+  const TodayPrefixes& today = todayPrefixes(app);
+  const TodayPrefixes::Country* country = today.country(ws, row.country);
+  ws.select(kAreaCountry);
+  if (country) {
+    if (!country->countedOn(day)) return false;
+    ws.placeFound(country->record);
+    c.PREFIXES[0] = country->candidate;
+  } else {
+    // COUNTRY as the copy cannot stand for it (filtered, related): the seek itself.
+    const std::string prefix = padded(row.country, 5);
+    if (!ws.seek(store::Value(prefix)) || !countryCountedOn(app, day)) return false;
+    c.PREFIXES[0] = prefix + ' ' + ws.fieldText("NAME");
+  }
+  c.prefix = row.country;
+  c.MATCHES = 1;
+  // Today's zones are the country file's of its own day, as its exact calls are.
+  if (row.zone > 0 && !(day < today.versionDate()))
+    c.zone = {static_cast<char>('0' + row.zone / 10), static_cast<char>('0' + row.zone % 10)};
+  return true;
+}
+
 }  // namespace
+
+bool countryCountedOn(App& app, const store::Date& day) {
+  store::Workspace& ws = app.ws;
+  if (day < ws.field("EFFDATE").date()) return false;
+  const store::Date deleted = ws.field("DELDATE").date();
+  return !(ws.field("Deleted").logical() && !deleted.empty() && !(day < deleted));
+}
+
+CountryCandidates FINDDXPX(App& app, std::string_view callsign, const store::Date& day) {
+  if (day.empty() || day < todaysPrefixesFrom()) return FINDDXPX(app, callsign);
+  const TodayRow* row = todayPrefixes(app).find(callsign, day);
+  CountryCandidates candidates;
+  if (row && row->kind == 'X' && answerFromToday(app, *row, day, candidates)) return candidates;
+  // The lists' answer stands where it offers several countries (the operator chooses), or
+  // where the dated table has none that counts that day.
+  store::Workspace& ws = app.ws;
+  CountryCandidates lists = FINDDXPX(app, callsign);
+  if (!row || lists.MATCHES > 1) return lists;
+  const std::uint32_t listsRecord = ws.recno();
+  if (answerFromToday(app, *row, day, candidates)) return candidates;
+  // COUNTRY back where the lists' answer left it.
+  ws.select(kAreaCountry);
+  if (ws.recno() != listsRecord) {
+    ws.goTo(listsRecord);
+    if (lists.found()) ws.seek(store::Value(lists.PREFIXES[0].substr(0, 5)));
+  }
+  return lists;
+}
 
 bool hidesOldForms(const App& app) { return !app.settings.yes("ZRECDEL"); }
 
@@ -215,7 +269,10 @@ void BUILDPFX(App& app) {
   ws.goTop();
   while (!ws.eof()) {
     const std::string prefix = ws.fieldText("Prefix");
-    const bool deleted = ws.field("Deleted").logical();
+    // The lists are the calls of their era: a country deleted since (Czechoslovakia in 1993)
+    // was current then, and its calls stay current entries for the contacts of that era.
+    const store::Date DELDATE = ws.field("DELDATE").date();
+    const bool deleted = ws.field("Deleted").logical() && (DELDATE.empty() || !(todaysPrefixesFrom() < DELDATE));
     const std::vector<PrefixListElement> elements = splitPrefixList(ws.fieldText("PRELIST"));
     showCheckingCountry(app, prefix);
     ws.select(kAreaDxprefix);

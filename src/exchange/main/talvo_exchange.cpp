@@ -3,6 +3,7 @@
 //   talvo-exchange export [--since YYYY-MM-DD] [--force] STATION-FOLDER FILE.adi|-
 //   talvo-exchange import STATION-FOLDER FILE.adi|FILE.log
 //   talvo-exchange confirm [--service lotw|eqsl|card] STATION-FOLDER FILE.adi
+//   talvo-exchange countries [--force] [--recheck] STATION-FOLDER [cty.csv|cty.dat]
 //   talvo-exchange --help | --version
 //
 // The station is the one whose settings file lies in the folder (TALVO_CALL chooses among
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/countries_command.h"
 #include "exchange/entity_numbers.h"
 #include "exchange/exchange.h"
 #include "exchange/station.h"
@@ -35,6 +37,7 @@ constexpr const char* kUsage =
     "usage: talvo-exchange export [--since YYYY-MM-DD] [--force] STATION-FOLDER FILE.adi|-\n"
     "       talvo-exchange import STATION-FOLDER FILE.adi|FILE.log\n"
     "       talvo-exchange confirm [--service lotw|eqsl|card] STATION-FOLDER FILE.adi\n"
+    "       talvo-exchange countries [--force] [--recheck] STATION-FOLDER [cty.csv|cty.dat]\n"
     "       talvo-exchange --help | --version\n";
 
 int usage() {
@@ -194,6 +197,8 @@ int run(const std::vector<std::string>& args) {
     std::cout << "talvo-exchange " << talvo::kProgramVersion << "\n";
     return 0;
   }
+  if (command == "countries")
+    return countriesCommand(std::vector<std::string>(args.begin() + 1, args.end()), shippedDirectory());
   if (command != "export" && command != "import" && command != "confirm") return usage();
   Arguments a;
   if (!readArguments(command, std::vector<std::string>(args.begin() + 1, args.end()), &a)) return usage();
