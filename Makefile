@@ -3,7 +3,7 @@
 BUILD   := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
-PACKAGES := g++ cmake make ninja-build libncurses-dev libgtest-dev libsqlite3-dev
+PACKAGES := g++ cmake make ninja-build libncurses-dev libgtest-dev libsqlite3-dev libhamlib-utils
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS    ?= 2
 # CI turns warnings into errors (WERROR=ON); a developer's build only shows them.

@@ -10,6 +10,7 @@
 #include "data/station_files.h"
 #include "platform/keys.h"
 #include "install/install.h"
+#include "links/station_links.h"
 #include "quickcheck/quickcheck.h"
 #include "rules/callsign.h"
 #include "rules/rule_functions.h"
@@ -116,6 +117,26 @@ store::DbfTable::Fingerprint logState(App& app) {
   return app.ws.table().fingerprint();
 }
 
+// The station's live links serve the main menu's run: the screens find them in App::links,
+// and the keyboard hands them the news of their sources, until the run ends.
+class LinksInPlace {
+ public:
+  LinksInPlace(App& app, links::StationLinks& links) : app_(app) {
+    app.links = &links;
+    app.host.keyboard.setNewsHook([&links] { links.news(); });
+    links.configure();
+  }
+  ~LinksInPlace() {
+    app_.host.keyboard.setNewsHook({});
+    app_.links = nullptr;
+  }
+  LinksInPlace(const LinksInPlace&) = delete;
+  LinksInPlace& operator=(const LinksInPlace&) = delete;
+
+ private:
+  App& app_;
+};
+
 void configureForms(App& app) {
   app.forms.setMessages(true, 21, true);
   app.forms.setCursor(false);
@@ -181,8 +202,13 @@ int run(App& app, const CommandLine& line) {
   }
   reportUnreadableValues(app);
   const auto logAtStart = logState(app);
-  showTitle(app);
-  mainMenu(app);
+  links::StationLinks links(app);
+  {
+    LinksInPlace inPlace(app, links);
+    showTitle(app);
+    mainMenu(app);
+    links.safePoint();  // contacts that came as the operator left
+  }
   if (!(logState(app) == logAtStart)) keepBackup(app, app.files.XQSO);
   leave(app);
   app.forms.say(11, 0, CENTER("Thank you for using TALVO!"));

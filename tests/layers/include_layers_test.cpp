@@ -31,6 +31,7 @@ const std::map<std::string, int> kRank = {
     {"dxcc", 9},
     {"zones", 9},
     {"oblasts", 9},
+    {"links", 9},      // the radio, WSJT-X and cluster clients: exchange/ takes their contacts in
     {"qsl", 10},       // tagging runs the three status passes
     {"utility", 11},   // the import tags and prints labels
     {"install", 12},   // the installation runs the station setup
