@@ -165,6 +165,20 @@ std::string oblastOfNumber(App& app, std::string_view special) {
   return kUnknownSpecial;
 }
 
+// Row 22: what a contact being added would bring the awards ("NEW COUNTRY", "NEED QSL 20 m
+// CW" ...), asked when the callsign is left. The frequency and mode not typed yet are the
+// ones the form will fill in: the last frequency logged, the mode of its part of the band.
+void showNeeds(App& app, std::string_view call, std::string_view prefix) {
+  app.forms.clearRect(kNeedsRow, 0, kNeedsRow, platform::Screen::kCols - 1);
+  if (!app.needed || !app.APPENDFLAG) return;
+  const RecordBuffer& m = app.buffer;
+  const double mhz = FREQ2EDGE(m.BAND.number()) != 0 ? m.BAND.number() : store::valFunction(app.LASTFREQ);
+  const std::string mode = blank(m.MODE.text()) ? modeOfFrequency(mhz) : m.MODE.text();
+  const store::Date date = m.DATE.date().empty() ? app.today() : m.DATE.date();
+  const std::string needs = app.needed->contactNeeds({call, prefix, date, mhz, mode});
+  if (!needs.empty()) showDerived(app, kNeedsRow, needs);
+}
+
 }  // namespace
 
 bool leavingBackwards(const App& app) {
@@ -205,6 +219,7 @@ bool VALIDCL(App& app, const Value& CALL) {
     }
   }
   showCountry(app, prefix);
+  showNeeds(app, call, prefix);
   return KBDSTUFF(app, true, PAD(prefix, 5, ' '));
 }
 

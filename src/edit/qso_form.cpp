@@ -102,6 +102,7 @@ void layOutDateAndTime(App& app) {
 
 void QSO(App& app, bool QSLFLAG) {
   forms::InProcedure in(app.forms, "QSO");
+  app.forms.clearRect(kNeedsRow, 0, kNeedsRow, platform::Screen::kCols - 1);  // the last contact's
   const bool quickLog = quickLogAdd(app);
   if (quickLog) showStamp(app);
   // The QSL screens are about the cards: their fields come first there.

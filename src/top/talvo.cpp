@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "award/needed.h"
 #include "data/abandon.h"
 #include "store/backup.h"
 #include "data/layouts.h"
@@ -167,6 +168,7 @@ int run(App& app, const CommandLine& line) {
   app.forms.say(9, 0, CENTER("TALVO is checking files."));
   app.forms.say(12, 0, CENTER("Please wait a few moments..."));
   openStationFiles(app);
+  neededOf(app);  // the form, QuickCheck and the spots ask it what the log still needs
 
   if (line.kind == CommandLine::Kind::QuickCheck) {
     QUICKCHECK(app, line.COMMAND);
