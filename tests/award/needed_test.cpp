@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "award/band_step.h"
 #include "data/abandon.h"
 #include "data/layouts.h"
 #include "dxcc/dxcc_status.h"
