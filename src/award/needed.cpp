@@ -363,24 +363,23 @@ class CallResolver {
     try {
       // No second pass: a spot is never an old callsign form or a deleted country.
       Restore<bool> once(app_.TRY_HARD, false);
-      std::string prefix;
-      if (notForSpotting_) {
-        ws.select(kAreaDxprefix);
-        const std::string filter = ws.filter();
-        ws.setFilter(filter.empty() ? "( .NOT.IGNORESPOT)" : "(" + filter + " .AND.( .NOT.IGNORESPOT))");
-        struct PutBack {
-          store::Workspace& ws;
-          const std::string& filter;
-          ~PutBack() {
-            ws.select(kAreaDxprefix);
-            ws.setFilter(filter);
-          }
-        } putBack{ws, filter};
-        prefix = FINDDXPX(app_, call).prefix;
-      } else {
-        prefix = FINDDXPX(app_, call).prefix;
+      if (!notForSpotting_) {
+        const CountryCandidates c = FINDDXPX(app_, call, date);
+        return derive(call, c.prefix, date, c.zone);
       }
-      return derive(call, prefix, date);
+      ws.select(kAreaDxprefix);
+      const std::string filter = ws.filter();
+      ws.setFilter(filter.empty() ? "( .NOT.IGNORESPOT)" : "(" + filter + " .AND.( .NOT.IGNORESPOT))");
+      struct PutBack {
+        store::Workspace& ws;
+        const std::string& filter;
+        ~PutBack() {
+          ws.select(kAreaDxprefix);
+          ws.setFilter(filter);
+        }
+      } putBack{ws, filter};
+      const CountryCandidates c = FINDDXPX(app_, call, date);
+      return derive(call, c.prefix, date, c.zone);
     } catch (const std::exception&) {
       return {};  // a table that cannot be read names no country
     }
@@ -389,16 +388,21 @@ class CallResolver {
   Resolved resolveContact(std::string_view call, std::string_view prefix, const store::Date& date) {
     AreaKeeper keep(app_.ws);
     try {
+      const CountryCandidates c = FINDDXPX(app_, call, date);
       const std::string chosen(store::trim(prefix));
-      return derive(call, chosen.empty() ? FINDDXPX(app_, call).prefix : chosen, date);
+      if (chosen.empty()) return derive(call, c.prefix, date, c.zone);
+      // Today's zone of the call holds for the country the operator chose only if it is the
+      // call's own.
+      return derive(call, chosen, date, store::textEquals(c.prefix, chosen) ? c.zone : "");
     } catch (const std::exception&) {
       return {};
     }
   }
 
   // The country's standing on the date, and the zone and oblast that follow from the call as
-  // the form's fills would find them.
-  Resolved derive(std::string_view call, const std::string& prefix, const store::Date& date) {
+  // the form's fills would find them (today's country file's zone where the rules give none).
+  Resolved derive(std::string_view call, const std::string& prefix, const store::Date& date,
+                  const std::string& todayZone) {
     Resolved r;
     if (prefix.empty() || undetermined(prefix)) return r;
     r.prefix = prefix;
@@ -406,8 +410,7 @@ class CallResolver {
     const std::string key = PAD(prefix, 5, ' ');
     ws.select(kAreaCountry);
     if (!ws.seek(store::Value(key))) return r;
-    const store::Date DELDATE = ws.field("DELDATE").date();
-    r.deleted = ws.field("DELETED").logical() && (DELDATE.empty() || !(date < DELDATE));
+    r.deleted = !countryCountedOn(app_, date);
     const std::string CZONES(store::trim(ws.fieldText("CZONES")));
     const bool soviet = isSovietPrefix(prefix);
     const bool needsSpecial = CZONES.size() > 2 || soviet || prefix == "KH6" || prefix == "KL7";
@@ -427,7 +430,7 @@ class CallResolver {
         r.zone = FINDSPZONE(app_, special, prefix);
       }
     }
-    if (!zoneNumber(r.zone)) r.zone.clear();
+    if (!zoneNumber(r.zone)) r.zone = zoneNumber(todayZone) ? todayZone : "";
     return r;
   }
 

@@ -19,8 +19,9 @@
 // tables for itself and puts back every work area it moves: which table is selected, and
 // where it stands, never matters to an answer.
 //
-// Callsigns are resolved through the program's country look-up (cached per call and date
-// while COUNTRY, DXPREFIX and OBLAST stay unchanged). A spot's call is resolved without the
+// Callsigns are resolved through the program's country look-up by the contact's date (today's
+// country file for today's calls), cached per call and date while COUNTRY, DXPREFIX and
+// OBLAST stay unchanged; the zone and oblast follow as the QSO form's fills find them. A spot's call is resolved without the
 // prefix-list elements marked "!" (not for spotting), and without old callsign forms and
 // deleted countries.
 #pragma once
@@ -44,7 +45,7 @@ std::string_view needWord(Need need);
 // What a call, date, frequency and mode come to.
 struct NeedAnswer {
   std::string prefix = "?";  // the country prefix, trimmed; "?" when unknown
-  bool deleted = false;      // the country is off the list
+  bool deleted = false;      // the country is off the list that day (deleted, or not yet counted)
   std::string zone;          // "01" ... "40"; "" when it does not follow from the call
   std::string oblast;        // the oblast prefix, trimmed; "" when none
   int band = -1;             // into kAwardBands; -1 for none of them

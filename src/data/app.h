@@ -25,6 +25,7 @@ namespace talvo {
 inline constexpr const char* kProgramVersion = "1.86";
 
 class PrefixSnapshot;
+class TodayPrefixes;
 
 // What key, filter and condition texts may read besides fields: the settings and the
 // program-wide values (award start dates such as stdatobl).
@@ -79,6 +80,8 @@ class App {
   std::shared_ptr<PrefixSnapshot> prefixSnapshot;
   // What the log still needs of a contact (award/needed.h), for the screens below the awards.
   std::shared_ptr<NeededAnswers> needed;
+  // The dated prefix table of today's calls, read on first use (rules/today_prefixes.h).
+  std::shared_ptr<TodayPrefixes> todayPrefixes;
   bool NEWHEADING = false;
   int MENUCHOICE = 1;
 

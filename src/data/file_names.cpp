@@ -22,6 +22,8 @@ FileNames FileNames::derive(const std::string& DRIVE, const std::string& USERSUF
   f.XDXPXRAW = DRIVE + "DXPX.DBF";
   f.XDXPX = station + "DXPX.DBF";
   f.XDXPXI = station + "DXPX.IND";
+  f.XTODAYRAW = DRIVE + "DXTODAY.DBF";
+  f.XTODAY = station + "TDY.DBF";
   f.XCTQSO6 = DRIVE + "DXCT6.DBF";
   f.XCTQSO7 = DRIVE + "DXCT7.DBF";
   f.XNAQSO = DRIVE + "DXNA.DBF";

@@ -165,7 +165,26 @@ std::string oblastOfNumber(App& app, std::string_view special) {
   return kUnknownSpecial;
 }
 
-// Row 22: what a contact being added would bring the awards ("NEW COUNTRY", "NEED QSL 20 m
+// The date the date field proposes: the last contact's when carrying dates, else today.
+store::Date proposedDate(const App& app) {
+  const bool carry = app.settings.yes("ZCARRYDATE") && !app.LASTDATE.empty();
+  return carry ? app.LASTDATE : app.today();
+}
+
+// The date of the contact on the form: its own once typed (editing), else the proposed one,
+// for the callsign is resolved before the date is typed.
+store::Date dateOfContact(const App& app) {
+  const Value& typed = app.buffer.DATE;
+  return typed.isDate() && !typed.date().empty() ? typed.date() : proposedDate(app);
+}
+
+// The zone today's country file gives the call, when it gives the country on the form.
+std::string zoneOfToday(App& app) {
+  const CountryCandidates c = FINDDXPX(app, app.buffer.CALL.text(), dateOfContact(app));
+  return store::textEquals(c.prefix, app.buffer.PRECALL.text()) ? c.zone : "";
+}
+
+// Row kNeedsRow: what a contact being added would bring the awards ("NEW COUNTRY", "NEED QSL 20 m
 // CW" ...), asked when the callsign is left. The frequency and mode not typed yet are the
 // ones the form will fill in: the last frequency logged, the mode of its part of the band.
 void showNeeds(App& app, std::string_view call, std::string_view prefix) {
@@ -174,8 +193,7 @@ void showNeeds(App& app, std::string_view call, std::string_view prefix) {
   const RecordBuffer& m = app.buffer;
   const double mhz = FREQ2EDGE(m.BAND.number()) != 0 ? m.BAND.number() : store::valFunction(app.LASTFREQ);
   const std::string mode = blank(m.MODE.text()) ? modeOfFrequency(mhz) : m.MODE.text();
-  const store::Date date = m.DATE.date().empty() ? app.today() : m.DATE.date();
-  const std::string needs = app.needed->contactNeeds({call, prefix, date, mhz, mode});
+  const std::string needs = app.needed->contactNeeds({call, prefix, dateOfContact(app), mhz, mode});
   if (!needs.empty()) showDerived(app, kNeedsRow, needs);
 }
 
@@ -208,7 +226,7 @@ bool VALIDCL(App& app, const Value& CALL) {
     CHECKACALL(app, call);
     if (app.forms.lastKey() != k) passEnterOn(app);
   }
-  const CountryCandidates candidates = FINDDXPX(app, call);
+  const CountryCandidates candidates = FINDDXPX(app, call, dateOfContact(app));
   std::string prefix = candidates.prefix;
   if (candidates.MATCHES > 1) {
     if (quickLogAdd(app)) {
@@ -265,6 +283,7 @@ bool VALIDSPL(App& app, const Value& SPECIAL) {
       seekCountry(app, prefix) ? std::string(store::trimRight(app.ws.fieldText("CZONES"))) : std::string();
 
   if (isUndetermined(special) && !soviet) {
+    if (const std::string today = zoneOfToday(app); !today.empty()) return KBDSTUFF(app, true, today);
     showZoneHint(app, "CQ zone unknown!");
     return KBDSTUFF(app, true, kUnknownZone);
   }
@@ -272,6 +291,7 @@ bool VALIDSPL(App& app, const Value& SPECIAL) {
 
   const std::string zone = FINDSPZONE(app, special, prefix);
   if (isUndetermined(zone)) {
+    if (const std::string today = zoneOfToday(app); !today.empty()) return KBDSTUFF(app, true, today);
     if (quickLogAdd(app)) return KBDSTUFF(app, true, kUnknownZone);
     showZoneHint(app, "Zones : " + CZONES);  // the operator picks one of them
     return true;
@@ -311,8 +331,7 @@ bool VALIDDAT(App& app, const Value& DATE) {
   if (date.empty()) {
     // The last contact's date when carrying it (the contacts of one session are typed in
     // afterwards), else today; before anything was logged there is no last date.
-    const bool carry = app.settings.yes("ZCARRYDATE") && !app.LASTDATE.empty();
-    return KBDSTUFF(app, false, store::formatDate(carry ? app.LASTDATE : app.today(), app.forms.dateFormat()));
+    return KBDSTUFF(app, false, store::formatDate(proposedDate(app), app.forms.dateFormat()));
   }
   if (date < app.awards.STDATE) {
     WARNING(app, "Before start of DXCC!", kWarningSeconds);

@@ -25,7 +25,7 @@ bool leavingBackwards(const App& app);
 
 // The free row of the QSO form where a contact being added is told what it would bring the
 // awards (rows 3-4 are the derived information, 24 the warnings).
-inline constexpr int kNeedsRow = 22;
+inline constexpr int kNeedsRow = 21;
 
 // Callsign. Empty: refused, the last callsign logged typed in (or "You must enter a
 // callsign!" when there is none). Left with Enter, or with no prefix yet: "worked before"

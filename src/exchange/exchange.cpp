@@ -630,7 +630,7 @@ Resolved resolve(App& app, const EntityNumbers& entities, const AdifRecord& r, c
   const int dxcc = dxccText ? std::atoi(std::string(store::trim(*dxccText)).c_str()) : 0;
   const std::string fileCountry = dxcc > 0 ? entities.prefixOf(dxcc) : "";
 
-  const CountryCandidates found = FINDDXPX(app, call);
+  const CountryCandidates found = FINDDXPX(app, call, date);
   std::string prefix = "?";
   if (found.MATCHES == 1) {
     prefix = found.prefix;
@@ -681,6 +681,8 @@ Resolved resolve(App& app, const EntityNumbers& entities, const AdifRecord& r, c
     out.special = "";
     out.zone = czones.size() == 2 ? czones : "?";
   }
+  // Today's country file knows the zone of many calls the rules leave open.
+  if (store::trim(out.zone) == "?" && !found.zone.empty() && found.prefix == prefix) out.zone = found.zone;
   if (store::trim(out.zone) == "?") {
     if (fileZone > 0)
       out.zone = twoDigits(fileZone);

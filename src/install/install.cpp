@@ -12,6 +12,7 @@
 #include "data/station_files.h"
 #include "install/table_conversion.h"
 #include "rules/callsign.h"
+#include "rules/country_update.h"
 #include "rules/prefix_lookup.h"
 #include "rules/special_rules.h"
 #include "store/backup.h"
@@ -53,6 +54,8 @@ const OldVersion* findOldVersion(const std::string& version) {
 // tables the installation works from, and the import templates.
 constexpr std::array<const char*, 7> kShippedFiles = {"DXQ.DBF",   "DXC.DBF",   "DXO.DBF", "DXPX.DBF",
                                                       "DXCT6.DBF", "DXCT7.DBF", "DXNA.DBF"};
+// Today's calls (the dated prefix table), on every program disk since there was one.
+constexpr const char* kShippedToday = "DXTODAY.DBF";
 constexpr const char* kProgramDisk = "A:TALDATA.EXE";
 
 // Contacts moved in the first pass of a conversion short of disk space.
@@ -254,6 +257,7 @@ class Installation {
   void bringShippedFiles() {
     if (dataOnProgramDisk()) return;
     for (const char* name : kShippedFiles) ws_.copyFile(std::string("A:") + name, app_.DRIVE + name);
+    if (ws_.fileExists(std::string("A:") + kShippedToday)) ws_.copyFile(std::string("A:") + kShippedToday, app_.DRIVE + kShippedToday);
   }
 
   void deleteOldIndexFiles() {
@@ -286,6 +290,7 @@ class Installation {
       ws_.copyFile(f.XCTYRAW, f.XCTY);
       ws_.copyFile(f.XOBLRAW, f.XOBL);
       ws_.copyFile(f.XDXPXRAW, f.XDXPX);
+      if (ws_.fileExists(f.XTODAYRAW)) ws_.copyFile(f.XTODAYRAW, f.XTODAY);
       return;
     }
     // An old station without an oblast table gets the shipped one, as a new station does.
@@ -331,6 +336,11 @@ class Installation {
       ws_.select("RAWCOUNTRY");
     }
     ws_.clearRelation();
+    // The countries since the station's tables were made, and today's calls beside them.
+    if (auto disk = app_.host.drives.directory('A')) {
+      ws_.select(kAreaCountry);
+      takeShippedCountries(app_, *disk);
+    }
     ws_.closeAll();
   }
 

@@ -10,6 +10,7 @@
 #include "rules/callsign.h"
 #include "rules/country_pass_screen.h"
 #include "rules/prefix_snapshot.h"
+#include "rules/today_prefixes.h"
 #include "store/value.h"
 
 namespace talvo {
@@ -203,7 +204,38 @@ bool lookUpInSnapshot(App& app, const PrefixSnapshot& snapshot, const std::strin
   return true;
 }
 
+// The country of a row of the dated prefix table as the one candidate, COUNTRY on it; false
+// (COUNTRY wherever the seek left it) when COUNTRY lacks it or did not count it that day.
+bool answerFromToday(App& app, const TodayRow& row, const store::Date& day, CountryCandidates& c) {
+  store::Workspace& ws = app.ws;
+  ws.select(kAreaCountry);
+  const std::string prefix = padded(row.country, 5);
+  if (!ws.seek(store::Value(prefix)) || !countryCountedOn(app, day)) return false;
+  c.prefix = row.country;
+  c.MATCHES = 1;
+  c.PREFIXES[0] = prefix + ' ' + ws.fieldText("NAME");
+  if (row.zone > 0) c.zone = {static_cast<char>('0' + row.zone / 10), static_cast<char>('0' + row.zone % 10)};
+  return true;
+}
+
 }  // namespace
+
+bool countryCountedOn(App& app, const store::Date& day) {
+  store::Workspace& ws = app.ws;
+  if (day < ws.field("EFFDATE").date()) return false;
+  const store::Date deleted = ws.field("DELDATE").date();
+  return !(ws.field("Deleted").logical() && !deleted.empty() && !(day < deleted));
+}
+
+CountryCandidates FINDDXPX(App& app, std::string_view callsign, const store::Date& day) {
+  if (!day.empty() && !(day < todaysPrefixesFrom())) {
+    if (const TodayRow* row = todayPrefixes(app).find(callsign, day)) {
+      CountryCandidates candidates;
+      if (answerFromToday(app, *row, day, candidates)) return candidates;
+    }
+  }
+  return FINDDXPX(app, callsign);
+}
 
 bool hidesOldForms(const App& app) { return !app.settings.yes("ZRECDEL"); }
 
@@ -219,7 +251,10 @@ void BUILDPFX(App& app) {
   ws.goTop();
   while (!ws.eof()) {
     const std::string prefix = ws.fieldText("Prefix");
-    const bool deleted = ws.field("Deleted").logical();
+    // The lists are the calls of their era: a country deleted since (Czechoslovakia in 1993)
+    // was current then, and its calls stay current entries for the contacts of that era.
+    const store::Date DELDATE = ws.field("DELDATE").date();
+    const bool deleted = ws.field("Deleted").logical() && (DELDATE.empty() || !(todaysPrefixesFrom() < DELDATE));
     const std::vector<PrefixListElement> elements = splitPrefixList(ws.fieldText("PRELIST"));
     showCheckingCountry(app, prefix);
     ws.select(kAreaDxprefix);

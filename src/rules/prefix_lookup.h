@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/date.h"
+
 namespace talvo {
 
 class App;
@@ -22,6 +24,9 @@ struct CountryCandidates {
   std::string prefix = "?";  // trimmed prefix of the first candidate, or "?"
   int MATCHES = 0;           // filled entries of PREFIXES (the "?" entry included)
   std::array<std::string, kSize> PREFIXES;
+  // The CQ zone today's country file gives the call ("05"), "" when the answer came from the
+  // prefix lists.
+  std::string zone;
 
   bool found() const { return MATCHES > 0; }
 };
@@ -52,6 +57,16 @@ std::string PFXROOT(App& app, std::string_view callsign);
 // rules/prefix_snapshot.h), rebuilt whenever either table changes; when the work areas hold
 // something the copy does not stand for, they run as soft seeks through the work areas.
 CountryCandidates FINDDXPX(App& app, std::string_view callsign);
+
+// The look-up of a contact made on `day`. A row of the dated prefix table in force that day
+// (rules/today_prefixes.h: an exact call, else the longest prefix) gives the country, when
+// COUNTRY holds it and counted it that day: one candidate, COUNTRY positioned on it, and the
+// row's zone. Otherwise, and for every contact before the table's first day, FINDDXPX above,
+// exactly. An empty day is no day: FINDDXPX above.
+CountryCandidates FINDDXPX(App& app, std::string_view callsign, const store::Date& day);
+
+// Was the country COUNTRY stands on on the list that day (started, not yet deleted)?
+bool countryCountedOn(App& app, const store::Date& day);
 
 // The same look-up through the work areas' soft seeks alone, never the copy (the halves of
 // an equal-length portable call still go through FINDDXPX). For checking the two against

@@ -297,7 +297,7 @@ void appendContacts(store::Workspace& ws, const std::vector<ImportedQso>& contac
 // Country, special identifier and zone of one contact, as far as its call and the contest's
 // exchange tell them.
 void resolveContact(App& app, ImportedQso& q, const ContestFlags& flags, ImportCounts& n) {
-  const CountryCandidates found = FINDDXPX(app, q.Call);
+  const CountryCandidates found = FINDDXPX(app, q.Call, q.Date);
   std::string prefix = found.prefix;
   std::string special;
   std::string zone;
@@ -323,6 +323,8 @@ void resolveContact(App& app, ImportedQso& q, const ContestFlags& flags, ImportC
   }
   // No zone follows from the call (a country of several zones without a rule for them
   // gives none at all): the exchange of a zone contest, or "?" for the operator to fill.
+  // Today's country file knows the zone of many calls the rules leave open.
+  if ((zone == "? " || store::trim(zone).empty()) && !found.zone.empty() && prefix != "?") zone = found.zone;
   if (zone == "? " || store::trim(zone).empty()) {
     const std::string fromExchange = flags.exchangeIsZone ? zoneOfExchange(q.exchange) : "";
     if (fromExchange.empty()) {

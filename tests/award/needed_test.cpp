@@ -172,14 +172,15 @@ TEST_F(NeededTest, TheSelectedTableAndItsPlaceNeitherMatterNorMove) {
 
 TEST(NeededSpots, PrefixesMarkedNotForSpottingNameNoSpotsCountry) {
   Station s;
-  testing::useCountries(s.app, {{"K", "K,W,N", "United States"}, {"KG4", "!KG4", "Guantanamo Bay"}});
+  // Calls no country file knows, so the prefix lists decide.
+  testing::useCountries(s.app, {{"K", "K,W,N,QQ", "United States"}, {"QQ1", "!QQ1", "Test Land"}});
   NeededClassifier& classifier = neededOf(s.app);
-  EXPECT_EQ(FINDDXPX(s.app, "KG4ABC").prefix, "KG4");
-  EXPECT_EQ(classifier.classifySpot("KG4ABC", kToday, 14.2, "SSB").prefix, "K");
-  EXPECT_EQ(classifier.contactNeeds({"KG4ABC", "", kToday, 14.2, "SSB"}), "NEW COUNTRY");
+  EXPECT_EQ(FINDDXPX(s.app, "QQ1ABC").prefix, "QQ1");
+  EXPECT_EQ(classifier.classifySpot("QQ1ABC", kToday, 14.2, "SSB").prefix, "K");
+  EXPECT_EQ(classifier.classifyContact({"QQ1ABC", "", kToday, 14.2, "SSB"}).prefix, "QQ1");
   s.app.ws.select(kAreaDxprefix);
   EXPECT_EQ(s.app.ws.filter(), kDxprefixLiveFilter);
-  EXPECT_EQ(FINDDXPX(s.app, "KG4ABC").prefix, "KG4");
+  EXPECT_EQ(FINDDXPX(s.app, "QQ1ABC").prefix, "QQ1");
 }
 
 TEST(NeededSlots, TheCountrysGridByBandAndCategory) {

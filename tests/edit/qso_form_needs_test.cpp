@@ -25,9 +25,14 @@ LoggedContact contact(const char* call, const char* precall, const char* zone, d
           .date = store::Date::fromYmd(2024, 6, 1)};
 }
 
-// The form as the operator leaves it after `keys`, adding (or editing the first contact).
-std::string needsRow(const std::string& keys, bool adding = true) {
+// The form as the operator leaves it after `keys`, adding (or editing the first contact);
+// with `carried`, the date carried from the last contact (the contact is of that day).
+std::string needsRow(const std::string& keys, bool adding = true, const store::Date& carried = {}) {
   Station s(keys, testing::clockAt("2026-01-01 12:00:00"));
+  if (!carried.empty()) {
+    s.app.settings.set("ZCARRYDATE", store::Value("Y"));
+    s.app.LASTDATE = carried;
+  }
   testing::logContacts(s.app, {contact("DL1ABC", "DL", "14", 14.025, "CW", true),
                                contact("DL2XYZ", "DL", "14", 7.150, "SSB", false),
                                contact("JA1ABC", "JA", "25", 14.200, "SSB", false),
@@ -45,7 +50,11 @@ std::string needsRow(const std::string& keys, bool adding = true) {
 struct Case {
   const char* keys;
   const char* line;
+  store::Date carried = {};
 };
+
+// In 1991 KA2AB was Japan's or the United States'; today's country file says which.
+const store::Date k1991 = store::Date::fromYmd(1991, 5, 1);
 
 TEST(QsoFormNeeds, SaysWhatTheContactWouldBringWhenTheCallIsLeft) {
   const Case cases[] = {
@@ -53,12 +62,12 @@ TEST(QsoFormNeeds, SaysWhatTheContactWouldBringWhenTheCallIsLeft) {
       {"DL5AA{Enter}", "NEED QSL 20 m PHONE"},  // 14.200 and SSB: the fills to come
       {"VE7ABC{Enter}", "NEW ZONE 03 20 m"},
       {"VE3XYZ{Enter}", ""},
-      {"KA2AB{Enter}{Enter}", "NEED QSL 20 m PHONE"},  // Japan chosen from the list
-      {"KA2AB{Enter}{Down}{Enter}", "NEW COUNTRY"},    // the United States chosen
-      {"KA2AB{Enter}{Esc}", ""},                       // decided later: "?"
+      {"KA2AB{Enter}{Enter}", "NEED QSL 20 m PHONE", k1991},  // Japan chosen from the list
+      {"KA2AB{Enter}{Down}{Enter}", "NEW COUNTRY", k1991},    // the United States chosen
+      {"KA2AB{Enter}{Esc}", "", k1991},                       // decided later: "?"
   };
   for (const Case& c : cases) {
-    const std::string row = needsRow(c.keys);
+    const std::string row = needsRow(c.keys, true, c.carried);
     if (*c.line)
       EXPECT_EQ(row, std::string(40 - std::string(c.line).size() / 2, ' ') + c.line)
           << c.keys;

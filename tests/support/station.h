@@ -4,7 +4,7 @@
 //   Station s;                                  // suffix HAM, installation settings
 //   CountryCandidates c = FINDDXPX(s.app, "KH6ABC");
 //
-// The shipped country, oblast, contact and prefix tables are copied to HAMCTY.DBF,
+// The shipped country, oblast, contact, prefix and dated prefix tables are copied to HAMCTY.DBF,
 // HAMOBL.DBF, HAMQSO.DBF and HAMDXPX.DBF, the four work areas opened with their indexes,
 // the prefix table built and the beam headings computed, as installation leaves them.
 #pragma once

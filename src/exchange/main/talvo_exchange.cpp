@@ -3,6 +3,7 @@
 //   talvo-exchange export [--since YYYY-MM-DD] STATION-FOLDER FILE.adi
 //   talvo-exchange import STATION-FOLDER FILE.adi|FILE.log
 //   talvo-exchange confirm STATION-FOLDER FILE.adi
+//   talvo-exchange countries [--force] [--recheck] STATION-FOLDER [cty.csv|cty.dat]
 //
 // The station is the one whose settings file lies in the folder (TALVO_CALL chooses among
 // several). Exit status: 0 done, 1 a file could not be read or written (the log unchanged),
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/countries_command.h"
 #include "exchange/entity_numbers.h"
 #include "exchange/exchange.h"
 #include "exchange/station.h"
@@ -31,7 +33,8 @@ using namespace talvo::exchange;
 constexpr const char* kUsage =
     "usage: talvo-exchange export [--since YYYY-MM-DD] STATION-FOLDER FILE.adi\n"
     "       talvo-exchange import STATION-FOLDER FILE.adi|FILE.log\n"
-    "       talvo-exchange confirm STATION-FOLDER FILE.adi\n";
+    "       talvo-exchange confirm STATION-FOLDER FILE.adi\n"
+    "       talvo-exchange countries [--force] [--recheck] STATION-FOLDER [cty.csv|cty.dat]\n";
 
 int usage() {
   std::cerr << kUsage;
@@ -103,6 +106,7 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "countries") return countriesCommand(rest, shippedDirectory());
   std::optional<talvo::store::Date> since;
   if (command == "export" && rest.size() >= 2 && rest[0] == "--since") {
     since = isoDay(rest[1]);

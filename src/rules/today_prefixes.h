@@ -1,0 +1,56 @@
+// The station's dated prefix table in memory (rules/today_table.h), answering which row
+// resolves a call on a day: an exact call first, then the longest prefix with a row in force
+// that day. A call is read as today's country files read it: the whole call (with its
+// portable marks) as an exact call; /P, /M, /QRP and /A dropped; a call area given by a
+// digit after "/" put in place of the call's own; of two halves the shorter names the
+// country. Maritime and aeronautical mobiles (/MM, /AM) have no country here.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "rules/today_table.h"
+
+namespace talvo {
+
+class App;
+
+class TodayPrefixes {
+ public:
+  explicit TodayPrefixes(TodayTable table);
+  // A table that could not be read: no rows, and why.
+  static std::shared_ptr<TodayPrefixes> unreadable(std::string why);
+
+  // The row that resolves the call that day, nullptr when none does.
+  const TodayRow* find(std::string_view callsign, const store::Date& day) const;
+
+  const TodayTable& table() const { return table_; }
+  const std::string& problem() const { return problem_; }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using RowMap = std::unordered_map<std::string, std::vector<const TodayRow*>, Hash, std::equal_to<>>;
+
+  const TodayRow* inForce(const RowMap& map, std::string_view key, const store::Date& day) const;
+  const TodayRow* longestPrefix(std::string_view root, const store::Date& day) const;
+
+  TodayTable table_;
+  std::string problem_;
+  RowMap exact_, prefixes_;
+  std::size_t longest_ = 0;
+};
+
+// The station's table, read from its file (XTODAY) on first use; an empty one when the
+// station has none (it was installed before there was one: its look-ups go on through the
+// prefix lists alone until the prefix lists are updated).
+const TodayPrefixes& todayPrefixes(App& app);
+// Drops what was read, so the next look-up reads the file again (after an update).
+void forgetTodayPrefixes(App& app);
+
+}  // namespace talvo
