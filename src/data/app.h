@@ -10,6 +10,7 @@
 #include "data/colours.h"
 #include "data/needed_answers.h"
 #include "data/file_names.h"
+#include "data/live_links.h"
 #include "data/printer_state.h"
 #include "data/record_buffer.h"
 #include "data/settings.h"
@@ -84,6 +85,10 @@ class App {
   std::shared_ptr<TodayPrefixes> todayPrefixes;
   bool NEWHEADING = false;
   int MENUCHOICE = 1;
+
+  // The radio, contacts from other programs, spots: set by the start-up for the run of the
+  // main menu (null otherwise).
+  LiveLinks* links = nullptr;
 
   // Printing
   PrinterState printer;      // DEV_PRINT and the printer head

@@ -25,6 +25,8 @@ SettingDef number(const std::string& name, int width, double value) {
 
 SettingDef date(const std::string& name) { return SettingDef{name, ValueType::Date, 8, Value(store::Date())}; }
 
+SettingDef logical(const std::string& name, bool value) { return SettingDef{name, ValueType::Logical, 1, Value(value)}; }
+
 std::vector<SettingDef> buildCatalog() {
   std::vector<SettingDef> c = {
       yesNo("ZINTDATE", "Y"),
@@ -62,6 +64,18 @@ std::vector<SettingDef> buildCatalog() {
     c.push_back(text(store::upperCase(std::string("ZWAZ") + suffix), 6, ""));
   }
   for (const char* band : {"80", "40", "20", "15", "10"}) c.push_back(text(std::string("ZONES") + band, 40, ""));
+  // The station's live links: all off until the operator names them; every peer on this
+  // machine unless the operator names another.
+  c.push_back(logical("ZRIG_ON", false));
+  c.push_back(text("ZRIG_ADDR", kLinkAddressWidth, "127.0.0.1:4532"));
+  c.push_back(logical("ZWSJT_ON", false));
+  c.push_back(text("ZWSJT_ADDR", kLinkAddressWidth, "127.0.0.1"));
+  c.push_back(number("ZWSJT_PORT", 5, 2237));
+  c.push_back(text("ZWSJT_FROM", kLinkAddressWidth, "127.0.0.1"));
+  c.push_back(logical("ZCLU_ON", false));
+  c.push_back(text("ZCLU_ADDR", kLinkAddressWidth, ""));
+  c.push_back(text("ZCLU_CALL", 12, ""));
+  c.push_back(number("ZSPOT_MIN", 3, 15));
   c.push_back(text("ZLASTLOG", 23, ""));  // filled from STDATE by setInstallationDefaults
   c.push_back(SettingDef{"ZVERSION", ValueType::Character, 4, Value(std::string())});
   return c;

@@ -11,6 +11,9 @@
 
 namespace talvo {
 
+// Characters of a live link's address setting (host:port, or an IP address).
+inline constexpr int kLinkAddressWidth = 40;
+
 struct SettingDef {
   std::string name;
   store::ValueType type;

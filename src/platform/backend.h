@@ -10,6 +10,8 @@
 
 namespace talvo::platform {
 
+class NetSources;
+
 // Thrown by the headless backend when the program waits for a key after the last one of
 // the key file (the run then ends with exit status 3 after the screen was written).
 struct KeysExhausted : std::runtime_error {
@@ -22,8 +24,10 @@ class Backend {
 
   // Makes the screen visible as it stands now.
   virtual void present(const Screen& screen) = 0;
-  // Waits for the operator's next key. A negative timeout waits without limit; otherwise
-  // key::kNone comes back when the time runs out. The screen is the one shown meanwhile.
+  // Waits for the operator's next key, serving the network sources meanwhile. A negative
+  // timeout waits without limit; otherwise key::kNone comes back when the time runs out.
+  // key::kNews comes back, before any key, when a source raised news. The screen is the one
+  // shown meanwhile (sources may change it: it is shown again after they were served).
   virtual int waitKey(double timeoutSeconds, const Screen& screen) = 0;
   // A key if one is waiting, key::kNone at once otherwise: the Esc check of long runs asks
   // once per printed line or record, so it must never wait. A backend may answer kNone
@@ -43,6 +47,16 @@ class Backend {
   // The program is ending: a terminal is left as it was found, a headless run writes its
   // final screen. Called once; later calls do nothing.
   virtual void shutdown(const Screen& finalScreen) = 0;
+
+  // The network sources the waits serve; set once by the platform.
+  void attachSources(NetSources& net) {
+    net_ = &net;
+    sourcesAttached(net);
+  }
+
+ protected:
+  virtual void sourcesAttached(NetSources&) {}
+  NetSources* net_ = nullptr;
 };
 
 }  // namespace talvo::platform

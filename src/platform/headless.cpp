@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/keys.h"
+#include "platform/net_sources.h"
 
 namespace talvo::platform {
 namespace {
@@ -57,8 +58,8 @@ std::deque<HeadlessBackend::Event> HeadlessBackend::parseKeys(const std::string&
         timed = true;
         continue;
       }
-      if (name == "dump") {
-        events.push_back(Event{Event::Dump, 0, timed});
+      if (name == "dump" || name == "await") {
+        events.push_back(Event{name == "dump" ? Event::Dump : Event::Await, 0, timed});
         timed = false;
         continue;
       }
@@ -109,11 +110,52 @@ bool HeadlessBackend::keysLeft() const {
   return false;
 }
 
+void HeadlessBackend::sourcesAttached(NetSources& net) {
+  net.useVirtualClock([this] { return nowMillis_; }, [this](std::int64_t t) { nowMillis_ = t; });
+}
+
+// Sources awaiting their peers get their answers or their time-outs before the typist goes
+// on; true when one of them raised news.
+bool HeadlessBackend::serveSources() {
+  if (!net_ || net_->empty()) return false;
+  net_->settle(kNetworkWaitMillis);
+  net_->serveNow();
+  return net_->news();
+}
+
+// A timed wait steps through the sources' wake-up times on the way to its end.
+int HeadlessBackend::waitVirtually(double timeoutSeconds) {
+  const std::int64_t target = nowMillis_ + static_cast<std::int64_t>(timeoutSeconds * 1000 + 0.5);
+  // A source that keeps asking to be woken at the same moment must not hold the run.
+  for (int steps = 0; net_ && !net_->empty() && steps < 100000; ++steps) {
+    const std::int64_t wake = net_->nextWake();
+    if (wake > target) break;
+    if (wake > nowMillis_) {
+      skippedMillis_ += wake - nowMillis_;
+      nowMillis_ = wake;
+    }
+    if (serveSources()) return key::kNews;
+  }
+  if (target > nowMillis_) {
+    skippedMillis_ += target - nowMillis_;
+    nowMillis_ = target;
+  }
+  return key::kNone;
+}
+
 int HeadlessBackend::waitKey(double timeoutSeconds, const Screen& screen) {
   const bool untimed = timeoutSeconds < 0;
-  while (!events_.empty() && events_.front().kind == Event::Dump && (untimed || events_.front().timed)) {
-    dump(screen);
+  if (serveSources()) return key::kNews;
+  while (!events_.empty() && events_.front().kind != Event::Key && (untimed || events_.front().timed)) {
+    const Event::Kind kind = events_.front().kind;
     events_.pop_front();
+    if (kind == Event::Dump) {
+      dump(screen);
+      continue;
+    }
+    if (awaitHook_) awaitHook_();
+    if (net_) net_->awaitData(kNetworkWaitMillis);
+    if (serveSources()) return key::kNews;
   }
   if (untimed) {
     if (events_.empty()) {
@@ -129,8 +171,7 @@ int HeadlessBackend::waitKey(double timeoutSeconds, const Screen& screen) {
     events_.pop_front();
     return e.key;
   }
-  advance(timeoutSeconds);
-  return key::kNone;
+  return waitVirtually(timeoutSeconds);
 }
 
 void HeadlessBackend::tone(int frequency, int eighteenths) {

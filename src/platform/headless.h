@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,7 @@ namespace talvo::platform {
 class HeadlessBackend : public Backend {
  public:
   struct Event {
-    enum Kind { Key, Dump } kind;
+    enum Kind { Key, Dump, Await } kind;
     int key = 0;
     bool timed = false;
   };
@@ -51,7 +52,21 @@ class HeadlessBackend : public Backend {
   // "YYYY-MM-DD HH:MM:SS" -> local millis; throws std::invalid_argument when malformed.
   static std::int64_t parseClock(const std::string& text);
 
+  // Called when the typist reaches {await}, before it waits for the network: a test sends
+  // what the program is to receive at that moment.
+  void setAwaitHook(std::function<void()> hook) { awaitHook_ = std::move(hook); }
+
+  // The longest a wait for the network lasts: settling sources awaiting their peers ({await}
+  // waits that long in real time for data to come).
+  static constexpr std::int64_t kNetworkWaitMillis = 5000;
+
+ protected:
+  void sourcesAttached(NetSources& net) override;
+
  private:
+  bool serveSources();
+  int waitVirtually(double timeoutSeconds);
+
   std::deque<Event> events_;
   std::string screenFile_;
   std::string tonesFile_;
@@ -61,6 +76,7 @@ class HeadlessBackend : public Backend {
   bool finished_ = false;
   std::vector<std::string> dumps_;
   std::vector<std::pair<int, int>> tones_;
+  std::function<void()> awaitHook_;
 };
 
 std::string screenDump(const Screen& screen);

@@ -1,8 +1,16 @@
 #include "platform/keyboard.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/keys.h"
 
 namespace talvo::platform {
+
+void Keyboard::runNewsHook() {
+  net_.takeNews();
+  if (newsHook_) newsHook_();
+}
 
 int Keyboard::take(double timeoutSeconds) {
   int k = key::kNone;
@@ -10,8 +18,17 @@ int Keyboard::take(double timeoutSeconds) {
     k = queue_.front();
     queue_.pop_front();
   } else {
-    backend_.present(screen_);
-    k = backend_.waitKey(timeoutSeconds, screen_);
+    const bool untimed = timeoutSeconds < 0;
+    const std::int64_t deadline = untimed ? 0 : net_.now() + std::llround(timeoutSeconds * 1000);
+    for (;;) {
+      backend_.present(screen_);
+      const double left = untimed ? -1 : static_cast<double>(std::max<std::int64_t>(0, deadline - net_.now())) / 1000;
+      k = backend_.waitKey(left, screen_);
+      if (k != key::kNews) break;
+      runNewsHook();
+      k = key::kNone;
+      if (!untimed && net_.now() >= deadline) break;
+    }
   }
   if (k != key::kNone) lastKey_ = k;
   return k;
@@ -23,7 +40,11 @@ int Keyboard::waitKeyFor(double seconds) { return take(seconds < 0 ? 0 : seconds
 
 int Keyboard::pollKey() {
   if (!queue_.empty()) return take(0);
-  const int k = backend_.pollKey(screen_);
+  int k = backend_.pollKey(screen_);
+  if (k == key::kNews) {
+    runNewsHook();
+    k = key::kNone;
+  }
   if (k != key::kNone) lastKey_ = k;
   return k;
 }

@@ -3,16 +3,18 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/net_sources.h"
 #include "platform/screen.h"
 
 namespace talvo::platform {
 
 class Keyboard {
  public:
-  Keyboard(Backend& backend, Screen& screen) : backend_(backend), screen_(screen) {}
+  Keyboard(Backend& backend, Screen& screen, NetSources& net) : backend_(backend), screen_(screen), net_(net) {}
 
   int waitKey();                     // no time limit
   int waitKeyFor(double seconds);    // key::kNone when the time runs out
@@ -25,11 +27,18 @@ class Keyboard {
   int lastKey() const { return lastKey_; }
   void setLastKey(int key) { lastKey_ = key; }
 
+  // Run between two waits when a network source raised news; the wait then goes on for the
+  // time it had left. The hook must not wait for keys itself.
+  void setNewsHook(std::function<void()> hook) { newsHook_ = std::move(hook); }
+
  private:
   int take(double timeoutSeconds);
+  void runNewsHook();
 
   Backend& backend_;
   Screen& screen_;
+  NetSources& net_;
+  std::function<void()> newsHook_;
   std::deque<int> queue_;
   int lastKey_ = 0;
 };

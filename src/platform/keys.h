@@ -36,4 +36,8 @@ constexpr int kF8 = -7;
 constexpr int kF9 = -8;
 constexpr int kF10 = -9;
 
+// Between the backend and the keyboard only: a network source has news for the program before
+// any key came (the keyboard runs the program's news hook and waits on; never a key).
+constexpr int kNews = -100;
+
 }  // namespace talvo::platform::key

@@ -20,12 +20,14 @@ std::string hostLocalTimeText() {
 Platform::Platform(std::unique_ptr<Backend> backend, Drives::Config drivesConfig,
                    std::map<std::string, std::string> environment,
                    std::map<std::string, std::string> printerTargets)
-    : keyboard(*backend, screen),
+    : keyboard(*backend, screen, net),
       clock(*backend),
       drives(std::move(drivesConfig)),
       printers(std::move(printerTargets)),
       backend_(std::move(backend)),
-      environment_(std::move(environment)) {}
+      environment_(std::move(environment)) {
+  backend_->attachSources(net);
+}
 
 Platform::~Platform() { backend_->shutdown(screen); }
 

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/keyboard.h"
+#include "platform/net_sources.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
 
@@ -25,6 +26,7 @@ class Platform {
   ~Platform();
 
   Backend& backend() { return *backend_; }
+  NetSources net;  // the live links' sockets, served by the key waits
   Screen screen;
   Keyboard keyboard;
   Clock clock;

@@ -13,9 +13,11 @@
 #include <ctime>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/keys.h"
+#include "platform/net_sources.h"
 #include "platform/platform.h"
 
 namespace talvo::platform {
@@ -93,31 +95,35 @@ class TerminalBackend : public Backend {
     refresh();
   }
 
+  // Keys ncurses has already read come first; otherwise one poll over the keyboard and the
+  // network sources, which are served as they become ready, and the screen is shown again
+  // with whatever they changed on it.
   int waitKey(double timeoutSeconds, const Screen& screen) override {
     std::int64_t deadline = timeoutSeconds < 0 ? -1 : monotonicMillis() + static_cast<std::int64_t>(timeoutSeconds * 1000);
     for (;;) {
-      int waitMs = -1;
-      if (deadline >= 0) {
-        waitMs = static_cast<int>(deadline - monotonicMillis());
-        if (waitMs < 0) waitMs = 0;
-      }
-      timeout(waitMs);
+      timeout(0);
       wint_t ch = 0;
-      int rc = get_wch(&ch);
-      if (rc == ERR) {
-        if (deadline >= 0 && monotonicMillis() >= deadline) return key::kNone;
+      const int rc = get_wch(&ch);
+      if (rc != ERR) {
+        if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
+          clearok(stdscr, TRUE);
+          last_.fill(Cell{0, 0xFF});
+          present(screen);
+          continue;
+        }
+        // Keys typed while only the notice shows would act on a screen the operator cannot see.
+        if (tooSmall()) continue;
+        const int k = rc == KEY_CODE_YES ? mapFunctionKey(ch) : mapCharacter(ch);
+        if (k != key::kNone) return k;
         continue;
       }
-      if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
-        clearok(stdscr, TRUE);
-        last_.fill(Cell{0, 0xFF});
-        present(screen);
-        continue;
-      }
-      // Keys typed while only the notice shows would act on a screen the operator cannot see.
-      if (tooSmall()) continue;
-      int k = rc == KEY_CODE_YES ? mapFunctionKey(ch) : mapCharacter(ch);
-      if (k != key::kNone) return k;
+      if (net_->news()) return key::kNews;
+      std::int64_t waitMs = -1;
+      if (deadline >= 0) waitMs = std::max<std::int64_t>(0, deadline - monotonicMillis());
+      const bool keyboardReady = net_->wait(STDIN_FILENO, waitMs);
+      if (!net_->empty()) present(screen);
+      if (net_->news()) return key::kNews;
+      if (!keyboardReady && deadline >= 0 && monotonicMillis() >= deadline) return key::kNone;
     }
   }
 

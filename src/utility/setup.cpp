@@ -1,5 +1,6 @@
 #include "utility/setup.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "data/settings_catalog.h"
 #include "data/station_files.h"
 #include "edit/position_checks.h"
+#include "links/link_settings.h"
+#include "platform/keys.h"
 #include "rules/beam_heading.h"
 #include "rules/timeset.h"
 #include "shell/helpers.h"
@@ -288,6 +291,84 @@ void singleBandScreen(App& app) {
   readForm(app, fields);
 }
 
+// ---- the station's live links ------------------------------------------------------------
+
+// A field of a link's page: a value the link could not use is refused with the message,
+// unless the operator goes back up the page or leaves it.
+forms::Check linkCheck(App& app, std::function<bool()> good, const char* message) {
+  return [&app, good = std::move(good), message] {
+    const int k = app.forms.lastKey();
+    if (k == platform::key::kUp || k == platform::key::kCtrlW || good()) return true;
+    WARNING(app, message, 2);
+    return false;
+  };
+}
+
+// A peer's address: host:port, or blank while its link is off.
+forms::Check peerCheck(App& app, const char* address, const char* on) {
+  return linkCheck(
+      app,
+      [&app, address, on] {
+        const std::string text(store::trim(app.settings.text(address)));
+        return links::peerAddressOk(text) || (text.empty() && !app.settings.logical(on));
+      },
+      "Enter host:port, such as 127.0.0.1:4532!");
+}
+
+// Blank (this machine), or an address the reader takes.
+bool blankOr(App& app, const char* setting, std::optional<std::string> (*address)(std::string_view)) {
+  const std::string text(store::trim(app.settings.text(setting)));
+  return text.empty() || address(text).has_value();
+}
+
+forms::Check wholeNumberCheck(App& app, const char* setting, double low, double high, const char* message) {
+  return linkCheck(
+      app,
+      [&app, setting, low, high] {
+        const double n = app.settings.number(setting);
+        return n >= low && n <= high && n == static_cast<long>(n);
+      },
+      message);
+}
+
+void linksScreen(App& app) {
+  constexpr int kLabelCol = 3;
+  constexpr std::size_t kLabelWidth = 30;
+  constexpr int kStatusRow = 19;
+  auto field = [&](int row, const char* label, const char* setting, const char* picture, forms::Check check = {}) {
+    return SettingField{row, kLabelCol, padded(label, kLabelWidth), setting, picture, std::move(check)};
+  };
+  newScreen(app, app.USERCALL + " Station Links");
+  app.forms.say(3, kLabelCol, "The rig, through Hamlib's rigctld");
+  app.forms.say(7, kLabelCol, "Contacts logged by WSJT-X");
+  app.forms.say(13, kLabelCol, "DX cluster spots");
+  if (app.links) {
+    int row = kStatusRow;
+    for (const std::string& line : app.links->statusLines()) {
+      if (row > 23) break;
+      app.forms.say(row++, 1, line.substr(0, platform::Screen::kCols - 2));
+    }
+  }
+  readForm(app, {
+      field(4, "Read the rig?", "ZRIG_ON", "Y"),
+      field(5, "rigctld host:port", "ZRIG_ADDR", "", peerCheck(app, "ZRIG_ADDR", "ZRIG_ON")),
+      field(8, "Take WSJT-X's contacts?", "ZWSJT_ON", "Y"),
+      field(9, "Listen on address", "ZWSJT_ADDR", "",
+            linkCheck(app, [&app] { return blankOr(app, "ZWSJT_ADDR", links::listenAddress); },
+                      "Enter an IP address of this machine, such as 127.0.0.1!")),
+      field(10, "UDP port", "ZWSJT_PORT", "99999",
+            wholeNumberCheck(app, "ZWSJT_PORT", 1, 65535, "Enter a port from 1 to 65535!")),
+      field(11, "Take datagrams only from", "ZWSJT_FROM", "",
+            linkCheck(app, [&app] { return blankOr(app, "ZWSJT_FROM", links::senderAddress); },
+                      "Enter the IP address of the machine WSJT-X runs on!")),
+      field(14, "Use the cluster?", "ZCLU_ON", "Y"),
+      field(15, "Cluster node host:port", "ZCLU_ADDR", "", peerCheck(app, "ZCLU_ADDR", "ZCLU_ON")),
+      field(16, "Login call (blank: station's)", "ZCLU_CALL", "@!"),
+      field(17, "Spots live for (minutes)", "ZSPOT_MIN", "999",
+            wholeNumberCheck(app, "ZSPOT_MIN", 1, 999, "Enter minutes from 1 to 999!")),
+  });
+}
+
 }  // namespace
 
 void SETUPDX(App& app) {
@@ -309,6 +390,8 @@ void SETUPDX(App& app) {
   dxccScreen(app);
   wazScreen(app);
   singleBandScreen(app);
+  // A new station has no links yet: the installation ends where it always did.
+  if (!app.INSTALL) linksScreen(app);
 
   app.forms.setCursor(false);
   if (stationPosition(app) != previousPosition || app.NEWHEADING) NEWHEADING(app, true);

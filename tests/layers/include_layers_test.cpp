@@ -25,15 +25,15 @@ const std::map<std::string, int> kRank = {
     {"rules", 5},      // callsign, prefix, band, mode and bearing rules
     {"quickcheck", 6},
     {"qso_list", 6},   // printed from the Edit QSO menu and the QSL menu alike
-    {"links", 6},      // the live links' protocols (DX cluster ...), fed bytes and time
     {"edit", 7},       // record buffer, record editor, entry forms, Edit QSO menu
     {"award", 8},      // what the three award programmes share
     {"exchange", 8},   // ADIF and Cabrillo in and out: resolution and the duplicate set of edit/
     {"dxcc", 9},
     {"zones", 9},
     {"oblasts", 9},
-    {"spots", 9},      // the DX spots screen: cluster spots marked by the "needed" answer
+    {"links", 9},      // the radio, WSJT-X and cluster clients: exchange/ takes their contacts in
     {"qsl", 10},       // tagging runs the three status passes
+    {"spots", 10},     // the DX spots screen: the cluster's spots marked by the "needed" answer
     {"utility", 11},   // the import tags and prints labels
     {"install", 12},   // the installation runs the station setup
     {"top", 13},       // start-up and the main menu, which call every subsystem

@@ -23,8 +23,9 @@ namespace {
 using store::Value;
 using testing::Station;
 
-// Esc through every screen: two menus, the option form, the label menu and four forms.
-const std::string kLeaveEveryScreen = "{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}";
+// Esc through every screen: two menus, the option form, the label menu, four forms and the
+// page of the station's links.
+const std::string kLeaveEveryScreen = "{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}";
 
 std::vector<std::string> dumpRows(const std::string& dump) {
   std::vector<std::string> rows;
@@ -53,7 +54,7 @@ void setHeading(App& app, const char* prefix, int heading) {
 
 TEST(StationSetup, EveryScreenStandsWhereItShould) {
   testing::TimeZone easternStandard("EST5");  // the offset the screens show is 5
-  Station s("{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}");
+  Station s("{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{dump}{Esc}{Esc}");
   s.app.settings.set("ZWAZ", Value("     ?"));
   SETUPDX(s.app);
   const auto& d = s.headless.backend().dumps();
@@ -108,7 +109,7 @@ TEST(StationSetup, EveryScreenStandsWhereItShould) {
 }
 
 TEST(StationSetup, MenusSetTheirChoiceAndEscKeepsTheSetting) {
-  Station s("{Down}{Down}{Enter}{Esc}{Esc}{End}{Enter}{Esc}{Esc}{Esc}{Esc}");
+  Station s("{Down}{Down}{Enter}{Esc}{Esc}{End}{Enter}{Esc}{Esc}{Esc}{Esc}{Esc}");
   s.app.settings.set("ZPRINT_IO", Value(4));
   SETUPDX(s.app);
   EXPECT_EQ(s.app.settings.number("ZPRINTER"), 3);
@@ -119,7 +120,7 @@ TEST(StationSetup, MenusSetTheirChoiceAndEscKeepsTheSetting) {
 TEST(StationSetup, ANewGmtOffsetMovesTheClockAtOnceOutsideTheInstallation) {
   testing::TimeZone easternStandard("EST5");  // installed with an offset of 5
   for (bool installing : {false, true}) {
-    Station s("{Esc}{Esc}{Enter}{Enter}6{Enter}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}");
+    Station s("{Esc}{Esc}{Enter}{Enter}6{Enter}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}");
     s.app.INSTALL = installing;
     const std::int64_t before = s.app.host.clock.offset();
     SETUPDX(s.app);
@@ -135,7 +136,7 @@ TEST(StationSetup, RecognizingOldCallsignsLiftsThePrefixFilterAtOnce) {
     const char* filter;
   } cases[] = {{"N", "Y", ""}, {"Y", "N", "( .NOT.Deletecall)"}, {"N", "N", "( .NOT.Deletecall)"}};
   for (const Case& c : cases) {
-    Station s(std::string("{Esc}{Esc}{Enter}{Enter}{Enter}") + c.typed + "{Enter}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}");
+    Station s(std::string("{Esc}{Esc}{Enter}{Enter}{Enter}") + c.typed + "{Enter}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}");
     s.recognizeOldForms(std::string(c.before) == "Y");
     SETUPDX(s.app);
     s.app.ws.select("DXPREFIX");
@@ -145,7 +146,7 @@ TEST(StationSetup, RecognizingOldCallsignsLiftsThePrefixFilterAtOnce) {
 }
 
 TEST(StationSetup, DatesFollowTheInternationalSetting) {
-  Station s("{Esc}{Esc}N{Enter}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}");
+  Station s("{Esc}{Esc}N{Enter}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}");
   SETUPDX(s.app);
   EXPECT_EQ(s.app.settings.text("ZINTDATE"), "N");
   EXPECT_FALSE(s.app.forms.dateFormat().dayFirst);
@@ -164,7 +165,7 @@ TEST(StationSetup, HeadingsAreRecomputedOnlyForANewPositionOrWhenAsked) {
       {"{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}E{Enter}{Esc}", false, true},  // another side
   };
   for (const Case& c : cases) {
-    Station s(std::string("{Esc}{Esc}{Esc}{Esc}") + c.personalKeys + "{Esc}{Esc}{Esc}");
+    Station s(std::string("{Esc}{Esc}{Esc}{Esc}") + c.personalKeys + "{Esc}{Esc}{Esc}{Esc}");
     setHeading(s.app, "K", 0);
     s.app.NEWHEADING = c.newHeading;
     SETUPDX(s.app);
@@ -178,7 +179,7 @@ TEST(StationSetup, HeadingsAreRecomputedOnlyForANewPositionOrWhenAsked) {
 }
 
 TEST(StationSetup, ASignatureWithLeadingBlanksShowsTrimmedAndPaddedToTwenty) {
-  Station s("{Esc}{Esc}{Esc}{Esc}{dump}{Esc}{Esc}{Esc}{Esc}");
+  Station s("{Esc}{Esc}{Esc}{Esc}{dump}{Esc}{Esc}{Esc}{Esc}{Esc}");
   s.app.settings.set("ZSIGNATURE", Value("   73 de Pat"));
   SETUPDX(s.app);
   EXPECT_EQ(s.app.settings.text("ZSIGNATURE"), "73 de Pat           ");
@@ -189,7 +190,7 @@ TEST(StationSetup, ASignatureWithLeadingBlanksShowsTrimmedAndPaddedToTwenty) {
 TEST(StationSetup, PositionChecksRefuseOutOfRangeValuesWithTheirMessages) {
   // Latitude 95 is refused and kept in the field; 45 then passes. The hemisphere "X" is
   // refused; "S" passes.
-  Station s("{Esc}{Esc}{Esc}{Esc}{Enter}{Enter}{Enter}{Enter}95{Enter}{timed}{dump}45{Enter}X{Enter}{timed}{dump}S{Enter}{Esc}{Esc}{Esc}{Esc}");
+  Station s("{Esc}{Esc}{Esc}{Esc}{Enter}{Enter}{Enter}{Enter}95{Enter}{timed}{dump}45{Enter}X{Enter}{timed}{dump}S{Enter}{Esc}{Esc}{Esc}{Esc}{Esc}");
   SETUPDX(s.app);
   const auto& d = s.headless.backend().dumps();
   ASSERT_EQ(d.size(), 2u);
@@ -197,6 +198,28 @@ TEST(StationSetup, PositionChecksRefuseOutOfRangeValuesWithTheirMessages) {
   EXPECT_TRUE(textAt(d[1], 24, 1, "Enter N or S!"));
   EXPECT_EQ(s.app.settings.number("ZLATITUDE"), 45);
   EXPECT_EQ(s.app.settings.text("ZNORTSOUTH"), "S");
+}
+
+TEST(StationSetup, TheLinksPageRefusesWhatTheLinksCouldNotUse) {
+  // Past the station's seven screens. The rig on: "radio" is no host:port, ":4532" mends it;
+  // a listening address, a port and a spot lifetime out of range are refused and restored.
+  Station s("{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}"
+            "Y{Enter}radio{Enter}{timed}{dump}:4532{Enter}"
+            "{Enter}x{Enter}{timed}{dump}{CtrlU}{Enter}70000{Enter}{timed}{dump}{CtrlU}{Enter}"
+            "{Enter}{Enter}{Enter}{Enter}0{Enter}{timed}{dump}{CtrlU}{Enter}");
+  s.app.settings.set("ZRIG_ADDR", Value(std::string(40, ' ')));
+  SETUPDX(s.app);
+  const auto& d = s.headless.backend().dumps();
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_TRUE(textAt(d[0], 24, 1, "Enter host:port, such as 127.0.0.1:4532!"));
+  EXPECT_TRUE(textAt(d[1], 24, 1, "Enter an IP address of this machine, such as 127.0.0.1!"));
+  EXPECT_TRUE(textAt(d[2], 24, 1, "Enter a port from 1 to 65535!"));
+  EXPECT_TRUE(textAt(d[3], 24, 1, "Enter minutes from 1 to 999!"));
+  EXPECT_TRUE(s.app.settings.logical("ZRIG_ON"));
+  EXPECT_EQ(store::trim(s.app.settings.text("ZRIG_ADDR")), "radio:4532");
+  EXPECT_EQ(store::trim(s.app.settings.text("ZWSJT_ADDR")), "127.0.0.1");
+  EXPECT_EQ(s.app.settings.number("ZWSJT_PORT"), 2237);
+  EXPECT_EQ(s.app.settings.number("ZSPOT_MIN"), 15);
 }
 
 TEST(PositionChecks, RangesLettersAndTheWayTheFieldIsLeft) {
@@ -229,7 +252,7 @@ TEST(PositionChecks, RangesLettersAndTheWayTheFieldIsLeft) {
 
 TEST(StationSetup, SavesEverySettingWithTheCurrentVersion) {
   testing::TimeZone easternStandard("EST5");
-  Station s("{Esc}{Esc}{Esc}{Esc}Pat Smithers-Jones{Enter}{Esc}{Esc}{Esc}{Esc}");
+  Station s("{Esc}{Esc}{Esc}{Esc}Pat Smithers-Jones{Enter}{Esc}{Esc}{Esc}{Esc}{Esc}");
   s.app.settings.set("ZVERSION", Value("1.80"));
   s.app.settings.release("ZONES40");  // a settings file that lacked it
   SETUPDX(s.app);

@@ -26,7 +26,7 @@ struct ChoiceCase {
 const ChoiceCase kChoices[] = {
     {"Logbook", "1{dump}{Esc}", 9, "Enter the range of dates desired for your Logbook."},
     {"LogbookByArrows", "{Enter}{dump}{Esc}", 9, "Enter the range of dates desired for your Logbook."},
-    {"Setup", "7{dump}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}", 1, "TALVO Hardware Information"},
+    {"Setup", "7{dump}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}", 1, "TALVO Hardware Information"},
     {"EscIsAnInvalidChoice", "{Esc}{timed}{dump}", 24, "Invalid choice!"},
     {"ExitComesBackAfterAChoice", "2{dump}", 1, "Utilities Menu"},
 };
