@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace talvo {
+namespace talvo::links {
 namespace {
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
@@ -287,4 +287,4 @@ ClusterLine readClusterLine(std::string_view raw) {
   return line;
 }
 
-}  // namespace talvo
+}  // namespace talvo::links

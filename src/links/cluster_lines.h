@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace talvo {
+namespace talvo::links {
 
 struct Spot {
   double khz = 0;
@@ -51,4 +51,4 @@ std::string spotMode(std::string_view comment, double khz);
 // Seconds since 1970 of a UTC date and time; -1 for a date that does not exist.
 std::int64_t utcSeconds(int year, int month, int day, int hour, int minute);
 
-}  // namespace talvo
+}  // namespace talvo::links

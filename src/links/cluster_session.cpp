@@ -4,7 +4,7 @@
 #include <cctype>
 #include <utility>
 
-namespace talvo {
+namespace talvo::links {
 namespace {
 
 constexpr unsigned char kIac = 255;
@@ -156,4 +156,4 @@ void ClusterSession::watchPartialLine() {
   }
 }
 
-}  // namespace talvo
+}  // namespace talvo::links

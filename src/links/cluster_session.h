@@ -30,7 +30,7 @@
 
 #include "links/cluster_lines.h"
 
-namespace talvo {
+namespace talvo::links {
 
 class ClusterSession {
  public:
@@ -82,4 +82,4 @@ class ClusterSession {
   std::int64_t nextAttempt_ = 0;
 };
 
-}  // namespace talvo
+}  // namespace talvo::links

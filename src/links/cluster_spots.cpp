@@ -5,7 +5,7 @@
 
 #include "rules/band_rules.h"
 
-namespace talvo {
+namespace talvo::links {
 
 int SpotStore::bandKey(double khz) {
   const double edge = FREQ2EDGE(khz / 1000);
@@ -55,4 +55,4 @@ std::vector<const HeldSpot*> SpotStore::list(bool byBand) const {
   return out;
 }
 
-}  // namespace talvo
+}  // namespace talvo::links

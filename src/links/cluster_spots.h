@@ -10,7 +10,7 @@
 
 #include "links/cluster_lines.h"
 
-namespace talvo {
+namespace talvo::links {
 
 // A spot as held: the latest report, the serial number it was first held under (a spot
 // heard again keeps it, so a screen can tell new spots from repeated ones).
@@ -52,4 +52,4 @@ class SpotStore {
   std::vector<HeldSpot> spots_;
 };
 
-}  // namespace talvo
+}  // namespace talvo::links

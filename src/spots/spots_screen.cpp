@@ -7,6 +7,7 @@
 
 #include "award/needed.h"
 #include "data/app.h"
+#include "data/live_links.h"
 #include "edit/editor.h"
 #include "edit/qso_menu.h"
 #include "links/cluster_spots.h"
@@ -17,6 +18,8 @@ namespace talvo {
 namespace {
 
 namespace key = platform::key;
+using links::HeldSpot;
+using links::Spot;
 
 constexpr int kFirstRow = 6;
 constexpr int kLastRow = 21;
@@ -67,17 +70,31 @@ class SpotsView {
 
   void run() {
     for (;;) {
-      collect();
-      soundNewCountries();
-      draw();
-      const int k = links_.waitKeyOrNews ? links_.waitKeyOrNews() : app_.forms.inkey(0);
-      if (k == key::kNone) continue;  // news: look again
+      show();
+      const int k = waitKey();
       if (k == key::kEsc || k == 'X' || k == 'x') return;
       act(k);
     }
   }
 
  private:
+  void show() {
+    collect();
+    soundNewCountries();
+    draw();
+  }
+
+  // A key; spots that come meanwhile are shown at once (never while the QSO form is up).
+  int waitKey() {
+    if (!links_.onNews) return app_.forms.inkey(0);
+    struct Hang {
+      std::function<void()>& hook;
+      ~Hang() { hook = nullptr; }
+    } hang{*links_.onNews};
+    hang.hook = [this] { show(); };
+    return app_.forms.inkey(0);
+  }
+
   // The spots as they stand now, each with its answer, in the order and filter chosen.
   void collect() {
     rows_.clear();
@@ -166,7 +183,7 @@ class SpotsView {
   }
 
   void logSpot(const Spot& spot) {
-    if (links_.tune) links_.tune(spot.khz, spot.mode);
+    if (app_.links) app_.links->tuneRig(spot.khz / 1000, spot.mode);
     const ContactStart start{spot.call, spot.khz / 1000, spot.mode};
     const std::string colours = app_.forms.setColour(app_.colours.CLRMENU);
     addQsos(app_, &start);
@@ -201,6 +218,7 @@ std::string spotLine(const HeldSpot& held, const NeedAnswer& answer) {
 
 void spotsScreen(App& app, const SpotLinks& links) {
   forms::InProcedure in(app.forms, "SPOTS");
+  if (links.opening) links.opening();
   const std::string colours = app.forms.colours().text();
   SpotsView(app, links).run();
   app.forms.setColour(colours);

@@ -17,22 +17,27 @@
 namespace talvo {
 
 class App;
-class SpotStore;
+struct NeedAnswer;
 
+namespace links {
+class SpotStore;
+struct HeldSpot;
+}  // namespace links
+
+// What the screen needs of the cluster link (top/ puts it together). The radio is tuned
+// through App::links.
 struct SpotLinks {
-  SpotStore* store = nullptr;                 // none: no cluster is set up
-  std::function<std::string()> status;        // the cluster link's state in one line
-  std::function<void(double khz, std::string_view mode)> tune;  // empty: no rig linked
-  // Waits for a key, or for news from the links (0 then); without it the screen waits for
-  // keys alone.
-  std::function<int()> waitKeyOrNews;
+  links::SpotStore* store = nullptr;    // none: no cluster is set up
+  std::function<std::string()> status;  // the cluster link's state in one line
+  std::function<void()> opening;        // the link follows the settings before the screen opens
+  // The program's news hook calls what the screen hangs here while it waits for a key: the
+  // list is looked at again and redrawn as spots come in.
+  std::function<void()>* onNews = nullptr;
 };
 
 void spotsScreen(App& app, const SpotLinks& links);
 
 // One spot's line: frequency in kHz, call, country prefix, time, spotter, mark, comment.
-struct HeldSpot;
-struct NeedAnswer;
-std::string spotLine(const HeldSpot& held, const NeedAnswer& answer);
+std::string spotLine(const links::HeldSpot& held, const NeedAnswer& answer);
 
 }  // namespace talvo

@@ -12,6 +12,8 @@
 #include "data/station_files.h"
 #include "platform/keys.h"
 #include "install/install.h"
+#include "links/cluster_client.h"
+#include "links/link_settings.h"
 #include "quickcheck/quickcheck.h"
 #include "rules/callsign.h"
 #include "rules/rule_functions.h"
@@ -130,6 +132,41 @@ void leave(App& app) {
   app.forms.clear();
 }
 
+// The DX-cluster link for the run of the main menu, with what the spots screen needs of it.
+// The keyboard's news hook lets the spots screen show spots as they come.
+class ClusterInPlace {
+ public:
+  explicit ClusterInPlace(App& app)
+      : app_(app), cluster_(app.host.net, [&app] { return app.host.clock.nowSeconds(); }) {
+    follow();
+    spots_.store = &cluster_.spots();
+    spots_.status = [this] { return cluster_.status(); };
+    spots_.opening = [this] { follow(); };
+    spots_.onNews = &onNews_;
+    app.host.keyboard.setNewsHook([this] {
+      if (onNews_) onNews_();
+    });
+  }
+  ~ClusterInPlace() { app_.host.keyboard.setNewsHook({}); }
+  ClusterInPlace(const ClusterInPlace&) = delete;
+  ClusterInPlace& operator=(const ClusterInPlace&) = delete;
+
+  const SpotLinks& spots() const { return spots_; }
+
+ private:
+  // Where the settings (and TALVO_CLUSTER) say the link goes now.
+  void follow() {
+    const links::LinkSettings s = links::linkSettings(
+        app_.settings, [this](const std::string& name) { return app_.host.env(name); }, app_.USERCALL);
+    cluster_.configure(s.cluster, s.clusterCall, s.spotMinutes);
+  }
+
+  App& app_;
+  links::ClusterClient cluster_;
+  std::function<void()> onNews_;
+  SpotLinks spots_;
+};
+
 int run(App& app, const CommandLine& line) {
   configureForms(app);
   registerRuleFunctions(app);
@@ -178,8 +215,9 @@ int run(App& app, const CommandLine& line) {
   }
   reportUnreadableValues(app);
   const auto logAtStart = logState(app);
+  ClusterInPlace cluster(app);
   showTitle(app);
-  mainMenu(app);
+  mainMenu(app, cluster.spots());
   if (!(logState(app) == logAtStart)) store::backupTable(app.ws, app.files.XQSO);
   leave(app);
   app.forms.say(11, 0, CENTER("Thank you for using TALVO!"));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace talvo {
+namespace talvo::links {
 namespace {
 
 struct SpotCase {
@@ -116,4 +116,4 @@ TEST(SpotMode, CommentFirstThenTheBandPlan) {
 }
 
 }  // namespace
-}  // namespace talvo
+}  // namespace talvo::links

@@ -11,7 +11,7 @@
 
 #include "links/cluster_spots.h"
 
-namespace talvo {
+namespace talvo::links {
 namespace {
 
 const std::string kIac = "\xff";
@@ -172,4 +172,4 @@ TEST(SpotStore, BandKeys) {
 }
 
 }  // namespace
-}  // namespace talvo
+}  // namespace talvo::links

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "award/needed.h"
+#include "data/live_links.h"
 #include "links/cluster_spots.h"
 #include "platform/keys.h"
+#include "platform/net_sources.h"
 #include "support/golden.h"
 #include "support/screen_spy.h"
 #include "support/station.h"
@@ -20,8 +23,46 @@
 namespace talvo {
 namespace {
 
+using links::ClusterLine;
+using links::readClusterLine;
+using links::SpotStore;
 using testing::LoggedContact;
 using testing::Station;
+
+// A radio that only remembers where it was told to go.
+class TunedRadio final : public LiveLinks {
+ public:
+  std::vector<std::string> tuned;
+  void contactEntry(bool) override {}
+  std::optional<RigFill> formShown(bool) override { return std::nullopt; }
+  std::optional<RigFill> readRig() override { return std::nullopt; }
+  bool tuneRig(double mhz, std::string_view mode) override {
+    tuned.push_back(std::to_string(mhz) + " " + std::string(mode));
+    return true;
+  }
+  void safePoint() override {}
+  std::vector<std::string> statusLines() const override { return {}; }
+
+ protected:
+  void setWaitingSafely(bool) override {}
+};
+
+// A source of the key wait that, each time it is served, hands the next spot to the list
+// and raises news, as the cluster link does.
+class SpotFeeder final : public platform::NetSource {
+ public:
+  SpotFeeder(platform::NetSources& net, std::vector<std::function<void()>> steps)
+      : NetSource(net), steps_(std::move(steps)) {}
+  std::int64_t wakeAt() const override { return next_ < steps_.size() ? 0 : platform::kNever; }
+  void wake() override {
+    steps_[next_++]();
+    net_.raiseNews();
+  }
+
+ private:
+  std::vector<std::function<void()>> steps_;
+  std::size_t next_ = 0;
+};
 
 LoggedContact contact(const char* call, const char* precall, const char* zone, double band, const char* mode,
                       bool confirm) {
@@ -65,6 +106,10 @@ class SpotsScreenTest : public ::testing::Test {
     }
     links.store = &store;
     links.status = [] { return std::string("Cluster 127.0.0.1:7300: logged in as W1HAM"); };
+    links.onNews = &onNews;
+    app.host.keyboard.setNewsHook([this] {
+      if (onNews) onNews();
+    });
   }
 
   static testing::HeadlessAppOptions options(bool colour) {
@@ -87,6 +132,7 @@ class SpotsScreenTest : public ::testing::Test {
   App& app;
   SpotStore store;
   SpotLinks links;
+  std::function<void()> onNews;
 };
 
 TEST_F(SpotsScreenTest, NewestFirstMarkedAndColouredByMark) {
@@ -122,28 +168,24 @@ class SpotsScreenEnter : public SpotsScreenTest {
 };
 
 TEST_F(SpotsScreenEnter, OpensTheQsoFormWithTheSpotAndTunesTheRadio) {
-  std::vector<std::string> tuned;
-  links.tune = [&tuned](double khz, std::string_view mode) { tuned.push_back(std::to_string(khz) + " " + std::string(mode)); };
+  TunedRadio radio;
+  app.links = &radio;
   const platform::Screen& screen = shown();
+  app.links = nullptr;
   EXPECT_TRUE(testing::RowContains(screen, 1, "QSO Input Screen"));
   EXPECT_TRUE(testing::TextAt(screen, 7, 31, "UA3YAA"));
   EXPECT_TRUE(testing::TextAt(screen, 10, 31, "14.025"));
   EXPECT_TRUE(testing::TextAt(screen, 11, 31, "CW"));
-  EXPECT_EQ(tuned, std::vector<std::string>{"14025.000000 CW"});
+  EXPECT_EQ(radio.tuned, std::vector<std::string>{"14.025000 CW"});
 }
 
 TEST_F(SpotsScreenTest, ANewCountrySoundsOnceWhenItComes) {
   app.settings.set("ZBEEP_ON", store::Value("Y"));
-  int waits = 0;
   const std::int64_t now = app.host.clock.nowSeconds();
-  links.waitKeyOrNews = [&]() -> int {
-    ++waits;
-    if (waits == 1) store.add(readClusterLine("DX de W1AW: 14010.0 3D2AB cq 1210Z").spot, now);
-    if (waits == 2) store.add(readClusterLine("DX de W1AW: 14011.0 3D2AB cq 1210Z").spot, now);  // heard again
-    if (waits == 3) store.add(readClusterLine("DX de W1AW: 21200.0 DL5AA cq 1210Z").spot, now);  // not new
-    if (waits <= 3) return platform::key::kNone;
-    return app.forms.inkey(0);
-  };
+  auto hear = [this, now](const char* line) { return [this, now, line] { store.add(readClusterLine(line).spot, now); }; };
+  SpotFeeder feeder(app.host.net, {hear("DX de W1AW: 14010.0 3D2AB cq 1210Z"),
+                                   hear("DX de W1AW: 14011.0 3D2AB cq 1210Z"),     // heard again
+                                   hear("DX de W1AW: 21200.0 DL5AA cq 1210Z")});  // not new
   const platform::Screen& screen = shown();
   const auto& tones = s.headless.tones();
   EXPECT_EQ(std::count_if(tones.begin(), tones.end(), [](const auto& t) { return t.first == 660; }), 1);
