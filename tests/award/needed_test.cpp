@@ -67,9 +67,9 @@ const std::vector<SpotCase> kSpots = {
     {"VE3XYZ", 29.600, "FM", "VE", "04", "", Need::BAND, "NEW BAND 10 m"},
     {"UA3YAA", 14.025, "CW", "UA1", "16", "UA3Y", Need::OBL, "NEW OBLAST UA3Y"},
     {"UA3ZBB", 14.025, "CW", "UA1", "16", "UA3Z", Need::None, ""},
-    {"K2ABC", 14.200, "SSB", "K", "", "", Need::None, ""},
-    {"W1AW", 144.300, "SSB", "K", "", "", Need::None, ""},   // no award band: nothing to need there
-    {"W1AW", 144.300, "SSTV", "K", "", "", Need::None, ""},  // nor in a mode of no category
+    {"K2ABC", 14.200, "SSB", "K", "05", "", Need::None, ""},  // the zone of today's country file
+    {"W1AW", 144.300, "SSB", "K", "05", "", Need::None, ""},   // no award band: nothing to need there
+    {"W1AW", 144.300, "SSTV", "K", "05", "", Need::None, ""},  // nor in a mode of no category
     {"1B9ABC", 14.025, "CW", "?", "", "", Need::None, ""},   // only a deleted country has it
     {"Q1ABC", 14.025, "CW", "?", "", "", Need::None, ""},
 };
@@ -129,7 +129,7 @@ TEST_F(NeededTest, KeptCurrentAsContactsAreAddedEditedConfirmedAndRemoved) {
   EXPECT_EQ(markOf("DL5AA", 21.025, "CW"), Need::None);
 
   app.ws.select(kAreaQso);
-  app.ws.goBottom();
+  app.ws.goTo(app.ws.lastRec());
   app.ws.replace("Confirm", Value(false));  // the card turned out to be for another contact
   EXPECT_EQ(markOf("DL5AA", 21.025, "CW"), Need::QSL);
   app.ws.replace("Band", Value(24.9));
@@ -137,11 +137,11 @@ TEST_F(NeededTest, KeptCurrentAsContactsAreAddedEditedConfirmedAndRemoved) {
   app.ws.replace("Precall", Value("JA"));
   EXPECT_EQ(markOf("JA2XX", 24.9, "CW"), Need::MODE);
 
-  app.ws.goTop();
+  app.ws.goTo(1);  // DL1ABC, DL's only contact on 20 m
   app.ws.deleteRecord();  // marked for deletion: still counted
   EXPECT_EQ(markOf("DL5AA", 14.025, "CW"), Need::None);
   app.ws.pack();
-  EXPECT_EQ(markOf("DL5AA", 14.025, "CW"), Need::MODE);  // DL is left with one phone contact
+  EXPECT_EQ(markOf("DL5AA", 14.025, "CW"), Need::BAND);  // DL is left with a 40 m contact
   app.ws.zap();
   EXPECT_EQ(markOf("DL5AA", 14.025, "CW"), Need::NEW);
 }
@@ -290,7 +290,7 @@ TEST(NeededAgainstThePasses, EveryAnswerEqualsThePassesOnRandomLogs) {
   const char* precalls[] = {"DL", "G", "JA", "VE", "UA1", "UA9", "KH6", "K", "VK", "ZS", "?", "dl", "XX", "UA"};
   const char* specials[] = {"UA3Z", "UA3Y", "UA9A", "UA0A", "ONT", "BC", "HI", "?", "", "4K3A", "UA3"};
   const char* zones[] = {"14", "16", "17", "25", "03", "04", "05", "31", "30", "29", "38", "? ", "5", "  ", "41"};
-  const double bands[] = {0, 1.83, 3.6, 5.3, 7.01, 10.12, 14.2, 18.1, 21.2, 24.9, 28.5, 29.8, 50.1, 144.3};
+  const double bands[] = {0, 1.83, 3.6, 5.3, 7.01, 10.12, 14.2, 18.1, 21.2, 24.9, 28.5, 29.8, 50.1, 99.0};
   const char* modes[] = {"SSB", "CW", "RTTY", "AM", "FM", "SSTV", "ssb", "FT8"};
   std::mt19937 random(20260101);
   auto pick = [&random](const auto& list) { return list[random() % std::size(list)]; };

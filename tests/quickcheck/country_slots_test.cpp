@@ -39,7 +39,7 @@ TEST(QuickCheckSlots, TheCountrysGridAndTheLegend) {
   EXPECT_EQ(testing::rowText(screen, 4), centred(kBands));
   EXPECT_EQ(testing::rowText(screen, 5), centred("PCR   ...  ...  p..  ...  .Cr  ...  ...  ...  ...  ..."));
   EXPECT_EQ(testing::rowText(screen, 22), centred(kLegend));
-  EXPECT_TRUE(testing::RowContains(screen, 8, "DL1ABC"));  // the spec's lines stay
+  EXPECT_TRUE(testing::RowContains(screen, 9, "DL1ABC"));  // the spec's lines stay
   EXPECT_TRUE(testing::RowContains(screen, 6, "Call         Zone"));
 }
 

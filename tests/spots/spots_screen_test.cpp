@@ -182,7 +182,13 @@ TEST_F(SpotsScreenEnter, OpensTheQsoFormWithTheSpotAndTunesTheRadio) {
 TEST_F(SpotsScreenTest, ANewCountrySoundsOnceWhenItComes) {
   app.settings.set("ZBEEP_ON", store::Value("Y"));
   const std::int64_t now = app.host.clock.nowSeconds();
-  auto hear = [this, now](const char* line) { return [this, now, line] { store.add(readClusterLine(line).spot, now); }; };
+  auto hear = [this, now](const char* line) {
+    return [this, now, line] {
+      links::Spot spot = readClusterLine(line).spot;
+      spot.seen = now;
+      store.add(spot, now);
+    };
+  };
   SpotFeeder feeder(app.host.net, {hear("DX de W1AW: 14010.0 3D2AB cq 1210Z"),
                                    hear("DX de W1AW: 14011.0 3D2AB cq 1210Z"),     // heard again
                                    hear("DX de W1AW: 21200.0 DL5AA cq 1210Z")});  // not new
