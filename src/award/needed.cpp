@@ -11,6 +11,7 @@
 #include "data/app.h"
 #include "data/layouts.h"
 #include "rules/band_rules.h"
+#include "rules/mode_table.h"
 #include "rules/prefix_lookup.h"
 #include "rules/special_rules.h"
 #include "shell/helpers.h"
@@ -39,12 +40,14 @@ std::string dtosText(const store::Date& d) { return d.empty() ? std::string(8, '
 bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
 
 // The category of a stored mode on a date given as YYYYMMDD text (blanks when empty, which
-// sorts before every day).
+// sorts before every day): the mode's award group, CW only from STDATECW on.
 int categoryOf(std::string_view mode, std::string_view dateText, std::string_view STDATECW) {
-  mode = store::trimRight(mode);
-  if (isPhoneMode(mode)) return kPhoneCategory;
-  if (mode == "CW") return dateText >= STDATECW ? kCwCategory : -1;
-  if (mode == "RTTY") return kDigitalCategory;
+  switch (modeGroup(mode)) {
+    case ModeGroup::kPhone: return kPhoneCategory;
+    case ModeGroup::kCw: return dateText >= STDATECW ? kCwCategory : -1;
+    case ModeGroup::kDigital: return kDigitalCategory;
+    case ModeGroup::kNone: break;
+  }
   return -1;
 }
 

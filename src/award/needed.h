@@ -53,8 +53,8 @@ struct NeedAnswer {
   Need mark = Need::None;
 };
 
-// The mode category of a stored mode on a date: phone (SSB, AM, FM), CW (from STDATECW on),
-// RTTY; -1 for none. Texts compared with trailing blanks ignored, otherwise exactly.
+// The mode category of a stored mode on a date, by its award group (rules/mode_table.h):
+// phone, CW (from STDATECW on), RTTY and the digital modes; -1 for none.
 int neededModeCategory(const App& app, std::string_view mode, const store::Date& date);
 
 class NeededClassifier final : public NeededAnswers {

@@ -1,9 +1,10 @@
 #include "links/cluster_lines.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <vector>
+
+#include "rules/mode_table.h"
 
 namespace talvo::links {
 namespace {
@@ -199,16 +200,15 @@ std::string printable(std::string_view line) {
   return out;
 }
 
-struct ModeName {
-  const char* word;
-  const char* mode;
-};
-// Words of a spot's comment that name a mode, and the mode text a contact in it is logged with.
-constexpr ModeName kModeWords[] = {
-    {"CW", "CW"},     {"SSB", "SSB"},   {"USB", "SSB"},   {"LSB", "SSB"},   {"AM", "AM"},
-    {"FM", "FM"},     {"RTTY", "RTTY"}, {"FT8", "FT8"},   {"FT4", "FT4"},   {"JT65", "JT65"},
-    {"JT9", "JT9"},   {"JS8", "JS8"},   {"PSK31", "PSK3"}, {"BPSK31", "PSK3"}, {"PSK", "PSK3"},
-};
+// A word of a spot's comment that names a mode (ADIF's names: "FT8", "PSK31", "RTTY" ...),
+// as the text a contact in it is logged with; the sidebands log as SSB, the spec's phone mode.
+std::string modeOfWord(std::string_view word) {
+  const std::string upper = upperCase(word);
+  if (upper == "USB" || upper == "LSB") return "SSB";
+  // Words too common in comments to be taken for the modes ADIF also calls so.
+  if (upper == "PKT" || upper == "PAC" || upper == "TOR" || upper == "V4" || upper == "ROS") return "";
+  return storedModeOfName(upper).value_or("");
+}
 
 struct Segment {
   double from, to;  // kHz, from inclusive
@@ -255,8 +255,8 @@ std::int64_t utcSeconds(int year, int month, int day, int hour, int minute) {
 std::string spotMode(std::string_view comment, double khz) {
   for (std::string_view word : tokensOf(comment)) {
     while (!word.empty() && !isLetter(word.back()) && !isDigit(word.back())) word.remove_suffix(1);
-    for (const ModeName& m : kModeWords)
-      if (sameWord(word, m.word)) return m.mode;
+    if (word.empty()) continue;
+    if (std::string mode = modeOfWord(word); !mode.empty()) return mode;
   }
   for (const Segment& s : kSegments)
     if (khz >= s.from && khz < s.to) return s.mode;
