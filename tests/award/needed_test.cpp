@@ -135,7 +135,7 @@ TEST_F(NeededTest, KeptCurrentAsContactsAreAddedEditedConfirmedAndRemoved) {
   app.ws.replace("Band", Value(24.9));
   EXPECT_EQ(markOf("DL5AA", 21.025, "CW"), Need::BAND);
   app.ws.replace("Precall", Value("JA"));
-  EXPECT_EQ(markOf("JA2XX", 24.9, "CW"), Need::MODE);
+  EXPECT_EQ(markOf("JA2XX", 24.9, "CW"), Need::QSL);  // the contact went over to Japan
 
   app.ws.goTo(1);  // DL1ABC, DL's only contact on 20 m
   app.ws.deleteRecord();  // marked for deletion: still counted
