@@ -167,14 +167,16 @@ void writeEntityNumbers(const fs::path& reference, const fs::path& out) {
     if (!seen) throw std::runtime_error("no entity number for " + prefix);
 }
 
-// The dated prefix table of today's calls (DXTODAY.DBF) from the country file cty.csv: its
-// entities matched to our countries by their ADIF numbers, its prefixes in force from the
+// The dated prefix table of today's calls (DXTODAY.DBF) from the country file cty.dat (it
+// holds more exact calls than its twin cty.csv): its entities matched to our countries by
+// the ADIF numbers cty.csv gives their primary prefixes, its prefixes in force from the
 // first day the table answers for (or the country's start, or the day of
 // country_changes.csv's prefixes_from when later), its exact calls from the file's date; then
 // the dated rows of prefixes_dated.csv for the calls the file gives another country now.
 // Every entity of the file must be one of ours.
 void writeToday(const fs::path& reference, const fs::path& out) {
-  const talvo::CountryFile file = talvo::readCountryFile(reference / "cty.csv");
+  const talvo::CountryFile file = talvo::readCountryFile(reference / "cty.dat");
+  const talvo::CountryFile numbered = talvo::readCountryFile(reference / "cty.csv");
   talvo::ConversionInput in;
   in.file = &file;
   for (const char* name : {"countries.csv", "countries_since.csv"}) {
@@ -190,8 +192,10 @@ void writeToday(const fs::path& reference, const fs::path& out) {
   for (const char* name : {"countries_since.csv", "dxcc_entities.csv"})
     for (const CsvRow& row : rowsOf(reference, name))
       if (!in.countries.at(row["prefix"]).deleted) in.numbers.emplace(static_cast<int>(number(row, "dxcc")), row["prefix"]);
+  for (const talvo::CountryFileEntity& e : numbered.entities)
+    if (auto country = in.numbers.find(e.dxcc); country != in.numbers.end()) in.primaries[e.primary] = country->second;
   talvo::TodayConversion converted = talvo::convertCountryFile(in);
-  if (!converted.added.empty()) throw std::runtime_error("cty.csv: an entity none of our countries is: " + converted.added[0].name);
+  if (!converted.added.empty()) throw std::runtime_error("cty.dat: an entity none of our countries is: " + converted.added[0].name);
   for (const CsvRow& row : rowsOf(reference, "prefixes_dated.csv")) {
     if (!in.countries.count(row["country"]))
       throw std::runtime_error("prefixes_dated.csv line " + std::to_string(row.line) + ": no country " + row["country"]);

@@ -3,12 +3,15 @@
 // on the first) over 100,000 callsigns, against the limit: a plain longest-prefix match of
 // the same callsigns over the same current prefix elements held in a hash map. Also shown:
 // one soft seek through the work area, and what the first look-up after a change of COUNTRY
-// costs (the copy is rebuilt).
+// costs (the copy is rebuilt). Then the look-up by a contact's date of today, through the
+// dated prefix table with its exact calls loaded, against the look-up through the prefix
+// lists: it must stay within twice their time.
 //
 //   talvo_bench_finddxpx [count]      (default 100000)
 //
 // The callsigns are the era's forms of tests/rules/callsign_cases.csv with their suffix
-// letters varied. Prints the raw figures, then: RATIO finddxpx <ours/limit>.
+// letters varied. Prints the raw figures, then: RATIO finddxpx <ours/limit> and
+// RATIO finddxpx_dated <dated/lists>.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "bench_size.h"
 #include "data/layouts.h"
 #include "rules/prefix_lookup.h"
+#include "rules/today_prefixes.h"
 #include "support/station.h"
 
 namespace {
@@ -109,6 +113,15 @@ int main(int argc, char** argv) {
     ours = 0;
     for (const std::string& call : calls) ours += static_cast<std::size_t>(talvo::FINDDXPX(app, call).MATCHES);
   });
+  const talvo::store::Date today = talvo::store::Date::fromYmd(2026, 3, 1);
+  std::size_t dated = 0;
+  const std::size_t exactCalls = static_cast<std::size_t>(std::count_if(
+      talvo::todayPrefixes(app).table().rows.begin(), talvo::todayPrefixes(app).table().rows.end(),
+      [](const talvo::TodayRow& r) { return r.kind == 'X'; }));
+  const double datedSeconds = bestSeconds([&] {
+    dated = 0;
+    for (const std::string& call : calls) dated += static_cast<std::size_t>(talvo::FINDDXPX(app, call, today).MATCHES);
+  });
   const double limitSeconds = bestSeconds([&] {
     limit = 0;
     for (const std::string& call : calls)
@@ -153,6 +166,9 @@ int main(int argc, char** argv) {
   std::printf("one seek    %.3f s  %.2f us per call  (%zu found)\n", seekSeconds, seekSeconds * perCall, hits);
   std::printf("rebuilt     %.1f us for the first look-up after a change of COUNTRY\n",
               (changeAndLookUpSeconds - changeSeconds) * 1e6 / kChanges);
+  std::printf("dated       %.3f s  %.2f us per call  (%zu candidates, %zu exact calls loaded)\n", datedSeconds,
+              datedSeconds * perCall, dated, exactCalls);
   std::printf("RATIO finddxpx %.2f\n", oursSeconds / limitSeconds);
+  std::printf("RATIO finddxpx_dated %.2f\n", datedSeconds / oursSeconds);
   return 0;
 }

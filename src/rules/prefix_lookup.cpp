@@ -214,7 +214,9 @@ bool answerFromToday(App& app, const TodayRow& row, const store::Date& day, Coun
   c.prefix = row.country;
   c.MATCHES = 1;
   c.PREFIXES[0] = prefix + ' ' + ws.fieldText("NAME");
-  if (row.zone > 0) c.zone = {static_cast<char>('0' + row.zone / 10), static_cast<char>('0' + row.zone % 10)};
+  // Today's zones are the country file's of its own day, as its exact calls are.
+  if (row.zone > 0 && !(day < todayPrefixes(app).versionDate()))
+    c.zone = {static_cast<char>('0' + row.zone / 10), static_cast<char>('0' + row.zone % 10)};
   return true;
 }
 
@@ -228,13 +230,21 @@ bool countryCountedOn(App& app, const store::Date& day) {
 }
 
 CountryCandidates FINDDXPX(App& app, std::string_view callsign, const store::Date& day) {
-  if (!day.empty() && !(day < todaysPrefixesFrom())) {
-    if (const TodayRow* row = todayPrefixes(app).find(callsign, day)) {
-      CountryCandidates candidates;
-      if (answerFromToday(app, *row, day, candidates)) return candidates;
-    }
-  }
-  return FINDDXPX(app, callsign);
+  if (day.empty() || day < todaysPrefixesFrom()) return FINDDXPX(app, callsign);
+  const TodayRow* row = todayPrefixes(app).find(callsign, day);
+  CountryCandidates candidates;
+  if (row && row->kind == 'X' && answerFromToday(app, *row, day, candidates)) return candidates;
+  // The lists' answer stands where it offers several countries (the operator chooses), or
+  // where the dated table has none that counts that day.
+  store::Workspace& ws = app.ws;
+  CountryCandidates lists = FINDDXPX(app, callsign);
+  if (!row || lists.MATCHES > 1) return lists;
+  const std::uint32_t listsRecord = ws.recno();
+  if (answerFromToday(app, *row, day, candidates)) return candidates;
+  ws.select(kAreaCountry);
+  ws.goTo(listsRecord);
+  if (lists.found()) ws.seek(store::Value(lists.PREFIXES[0].substr(0, 5)));
+  return lists;
 }
 
 bool hidesOldForms(const App& app) { return !app.settings.yes("ZRECDEL"); }

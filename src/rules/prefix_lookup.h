@@ -24,8 +24,8 @@ struct CountryCandidates {
   std::string prefix = "?";  // trimmed prefix of the first candidate, or "?"
   int MATCHES = 0;           // filled entries of PREFIXES (the "?" entry included)
   std::array<std::string, kSize> PREFIXES;
-  // The CQ zone today's country file gives the call ("05"), "" when the answer came from the
-  // prefix lists.
+  // The CQ zone today's country file gives this prefix or call of its own ("04" for K0), ""
+  // when it gives none or the answer came from the prefix lists.
   std::string zone;
 
   bool found() const { return MATCHES > 0; }
@@ -58,10 +58,12 @@ std::string PFXROOT(App& app, std::string_view callsign);
 // something the copy does not stand for, they run as soft seeks through the work areas.
 CountryCandidates FINDDXPX(App& app, std::string_view callsign);
 
-// The look-up of a contact made on `day`. A row of the dated prefix table in force that day
-// (rules/today_prefixes.h: an exact call, else the longest prefix) gives the country, when
-// COUNTRY holds it and counted it that day: one candidate, COUNTRY positioned on it, and the
-// row's zone. Otherwise, and for every contact before the table's first day, FINDDXPX above,
+// The look-up of a contact made on `day`. From the dated prefix table's first day on, an
+// exact call of it in force that day gives the country; otherwise its longest prefix in force
+// does, unless the prefix lists offer several countries for the call (the operator's choice
+// stays). Its answer counts when COUNTRY holds the country and counted it that day: one
+// candidate, COUNTRY positioned on it, and the zone the country file gives that prefix or
+// call. Otherwise, and for every contact before the table's first day, FINDDXPX above,
 // exactly. An empty day is no day: FINDDXPX above.
 CountryCandidates FINDDXPX(App& app, std::string_view callsign, const store::Date& day);
 

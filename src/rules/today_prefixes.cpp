@@ -35,7 +35,7 @@ std::string withArea(std::string_view call, char area) {
 
 }  // namespace
 
-TodayPrefixes::TodayPrefixes(TodayTable table) : table_(std::move(table)) {
+TodayPrefixes::TodayPrefixes(TodayTable table) : table_(std::move(table)), versionDate_(table_.versionDate()) {
   for (const TodayRow& r : table_.rows) {
     if (r.kind == 'X') {
       exact_[r.call].push_back(&r);
@@ -116,6 +116,16 @@ const TodayPrefixes& todayPrefixes(App& app) {
     }
   }
   return *app.todayPrefixes;
+}
+
+std::string shownVersion(const std::string& version) {
+  if (version.size() != 8) return "none";
+  return version.substr(0, 4) + "-" + version.substr(4, 2) + "-" + version.substr(6, 2);
+}
+
+std::string shownCountryFileVersion(App& app) {
+  const TodayPrefixes& today = todayPrefixes(app);
+  return today.problem().empty() ? shownVersion(today.table().version()) : "unreadable";
 }
 
 void forgetTodayPrefixes(App& app) { app.todayPrefixes.reset(); }

@@ -28,6 +28,8 @@ class TodayPrefixes {
   const TodayRow* find(std::string_view callsign, const store::Date& day) const;
 
   const TodayTable& table() const { return table_; }
+  // The country file's date (its version), empty when it names none.
+  const store::Date& versionDate() const { return versionDate_; }
   const std::string& problem() const { return problem_; }
 
  private:
@@ -44,12 +46,19 @@ class TodayPrefixes {
   std::string problem_;
   RowMap exact_, prefixes_;
   std::size_t longest_ = 0;
+  store::Date versionDate_;
 };
 
 // The station's table, read from its file (XTODAY) on first use; an empty one when the
 // station has none (it was installed before there was one: its look-ups go on through the
 // prefix lists alone until the prefix lists are updated).
 const TodayPrefixes& todayPrefixes(App& app);
+// The version of the station's country file as screens show it ("2023-05-02"), "none" when
+// the station has none, "unreadable" when its table cannot be read.
+std::string shownCountryFileVersion(App& app);
+// The same for a version as the file writes it ("20230502").
+std::string shownVersion(const std::string& version);
+
 // Drops what was read, so the next look-up reads the file again (after an update).
 void forgetTodayPrefixes(App& app);
 

@@ -193,7 +193,7 @@ TodayConversion convertCountryFile(const ConversionInput& in) {
     if (auto it = in.prefixesFrom.find(country); it != in.prefixesFrom.end()) prefixesFrom = later(prefixesFrom, it->second);
     const store::Date& exactFrom = later(todaysPrefixesFrom(), fileDate);
     for (const CountryFileAlias& a : e.aliases) {
-      TodayRow r{a.exact ? 'X' : 'P', a.text, country, dxcc, a.cqZone ? a.cqZone : e.cqZone, {}, {}};
+      TodayRow r{a.exact ? 'X' : 'P', a.text, country, dxcc, a.cqZone, {}, {}};
       r.from = !in.newRowsFrom.empty() ? in.newRowsFrom : a.exact ? exactFrom : prefixesFrom;
       out.table.rows.push_back(std::move(r));
     }

@@ -34,7 +34,7 @@ struct TodayRow {
   std::string call;     // Testpfx
   std::string country;  // DCPFX, trimmed
   int dxcc = 0;
-  int zone = 0;  // CQ zone, 0 when none
+  int zone = 0;  // CQ zone: the entity's (E), a prefix's or call's own (P, X); 0 when none
   store::Date from, to;
 
   bool inForce(const store::Date& day) const { return !(day < from) && (to.empty() || day < to); }

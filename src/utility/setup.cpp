@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "rules/beam_heading.h"
 #include "rules/timeset.h"
+#include "rules/today_prefixes.h"
 #include "shell/helpers.h"
 
 namespace talvo {
@@ -168,6 +169,8 @@ void optionScreen(App& app, double previousGmtOffset) {
       {18, "Use QuickLog logging mode?  (for DXpeditions, etc.)", "ZKWIKMODE", kYesNo},
   };
   newScreen(app, "TALVO Option Information");
+  app.forms.say(20, 11, padded("Version of the country file for today's calls", kLabelWidth) + " " +
+                            shownCountryFileVersion(app));
   std::vector<SettingField> fields;
   for (const Option& o : kOptions) fields.push_back({o.row, 11, padded(o.label, kLabelWidth), o.setting, o.picture});
   readForm(app, fields);

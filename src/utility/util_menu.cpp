@@ -6,6 +6,7 @@
 #include "data/layouts.h"
 #include "forms/forms.h"
 #include "shell/helpers.h"
+#include "utility/country_file_screen.h"
 #include "utility/import_files.h"
 #include "utility/logbook.h"
 #include "utility/setup.h"
@@ -13,9 +14,10 @@
 namespace talvo {
 namespace {
 
-enum Choice { kLogbook = 1, kCallList, kImportCt, kQslsCt, kImportNa, kQslsNa, kSetup, kExit };
+enum Choice { kLogbook = 1, kCallList, kImportCt, kQslsCt, kImportNa, kQslsNa, kSetup, kExit, kCountryFile };
 
-const std::array<forms::MenuItem, 8> kUtilMenu = {{
+// The country-file update stands below the Exit line, so every other line keeps its place.
+const std::array<forms::MenuItem, 9> kUtilMenu = {{
     {7, 29, "1   Print Logbook", "Print a selected portion of your logbook."},
     {8, 29, "2   Print QSO List by Call", "Print a complete list of QSOs by callsign."},
     {9, 29, "3   Import from CT", "Import QSOs from the ZARB ConTest program."},
@@ -24,6 +26,7 @@ const std::array<forms::MenuItem, 8> kUtilMenu = {{
     {12, 29, "6   QSLs from NA", "Print QSLs from the ZOTH NA program."},
     {13, 29, "7   Setup TALVO", "Change TALVO configuration, personal, and award information."},
     {14, 29, "X   Exit to Main Menu", "Return to the TALVO Main Menu."},
+    {16, 29, "C   Update Country File", "Take in a newer country file (cty.csv or cty.dat) for today's calls."},
 }};
 
 // The import takes its two switches by reference, as the contest-file procedures share them.
@@ -38,6 +41,7 @@ void runChoice(App& app, int choice) {
     case kImportNa: importFiles(app, false, false); break;
     case kQslsNa: importFiles(app, true, false); break;
     case kSetup: SETUPDX(app); break;
+    case kCountryFile: updateCountryFile(app); break;
     default: WARNING(app, "Invalid choice!", 2); break;
   }
 }

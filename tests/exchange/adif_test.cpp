@@ -136,7 +136,7 @@ TEST(ExchangeCabrillo, ReadsTheQsoLinesOfTheCommonTemplates) {
 
 TEST(ExchangeEntityNumbers, OurCountriesCurrentAndDeletedHaveTheirEntityNumbers) {
   const EntityNumbers n = EntityNumbers::read(std::filesystem::path(TALVO_SHIPPED_DIR) / "DXCCNUM.DBF");
-  EXPECT_EQ(n.size(), 377u);  // every country of the shipped list
+  EXPECT_EQ(n.size(), 403u);  // every country of the shipped list, and those since
   const std::pair<const char*, int> known[] = {
       {"K", 291},   {"VE", 1},     {"JA", 339},  {"G", 223},    {"KH6", 110}, {"UA1", 54},   {"UA9", 15},
       {"VK9n", 189}, {"3Yb", 24},  {"DL", 230},  {"VS6", 321},  {"ZS9", 488}, {"OK", 218},
@@ -149,7 +149,9 @@ TEST(ExchangeEntityNumbers, OurCountriesCurrentAndDeletedHaveTheirEntityNumbers)
   }
   EXPECT_EQ(n.numberOf("K    "), 291);  // as the table field holds it
   EXPECT_EQ(n.numberOf("?"), 0);
-  EXPECT_EQ(n.prefixOf(503), "");  // the Czech Republic came after our list
+  EXPECT_EQ(n.prefixOf(503), "OKc");  // the Czech Republic came after the list of 1991-92
+  EXPECT_EQ(n.prefixOf(51), "E3");    // Eritrea again; its first life, ET2, has the number too
+  EXPECT_EQ(n.numberOf("ET2"), 51);
 }
 
 }  // namespace

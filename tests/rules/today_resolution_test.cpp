@@ -70,10 +70,13 @@ TEST(TodayResolution, ExactCallsFromTheFilesDateWithTheirZones) {
   // Conway Reef's exact call; before the country file's date the prefix gives Fiji.
   EXPECT_EQ(FINDDXPX(s.app, "3D2CR", day(2023, 5, 1)).prefix, "3D2");
   EXPECT_EQ(FINDDXPX(s.app, "3D2CR", day(2023, 5, 2)).prefix, "3D2c");
-  // Zones of the country file: K0 calls are in zone 4, the United States' own is 5.
+  // A prefix's own zone: K0 calls are in zone 4; K1 has none of its own (the rules decide).
   EXPECT_EQ(FINDDXPX(s.app, "K0ABC", day(2026, 3, 1)).zone, "04");
-  EXPECT_EQ(FINDDXPX(s.app, "K1ABC", day(2026, 3, 1)).zone, "05");
-  EXPECT_EQ(FINDDXPX(s.app, "S51A", day(2026, 3, 1)).zone, "15");
+  EXPECT_EQ(FINDDXPX(s.app, "K1ABC", day(2026, 3, 1)).zone, "");
+  // An exact call's own zone (a United States station in Antarctica).
+  EXPECT_EQ(FINDDXPX(s.app, "KC4USV", day(2026, 3, 1)).zone, "30");
+  // Several countries offered by the lists stay the operator's choice.
+  EXPECT_EQ(FINDDXPX(s.app, "KA2AB", day(2026, 3, 1)).MATCHES, 3);
 }
 
 TEST(TodayResolution, DeletedCountriesAreNoAnswerAfterTheirDeletion) {
@@ -92,7 +95,10 @@ TEST(TodayResolution, DeletedCountriesAreNoAnswerAfterTheirDeletion) {
 // from each prefix, resolved with today's date, must give the file's entity (its ADIF number).
 TEST(TodayResolution, TodaysCallsGiveTheCountryFilesEntities) {
   testing::Station s;
-  const CountryFile file = readCountryFile(std::string(TALVO_SOURCE_DIR) + "/reference/cty.csv");
+  const CountryFile file = readCountryFile(std::string(TALVO_SOURCE_DIR) + "/reference/cty.dat");
+  const CountryFile numbered = readCountryFile(std::string(TALVO_SOURCE_DIR) + "/reference/cty.csv");
+  std::map<std::string, int> entityOf;
+  for (const CountryFileEntity& e : numbered.entities) entityOf[e.primary] = e.dxcc;
   std::map<std::string, int> numberOf;
   for (const auto& [number, prefix] : numbersOf(todayPrefixes(s.app).table())) numberOf.emplace(prefix, number);
   std::size_t tried = 0, right = 0;
@@ -106,16 +112,25 @@ TEST(TodayResolution, TodaysCallsGiveTheCountryFilesEntities) {
     else if (wrong.size() < 40)
       wrong.push_back(call + " -> " + found.prefix);
   };
-  for (const CountryFileEntity& e : file.entities) {
-    for (const CountryFileAlias& a : e.aliases) {
-      if (a.exact) {
-        check(a.text, e.dxcc);
-      } else {
-        const bool endsInDigit = a.text.back() >= '0' && a.text.back() <= '9';
-        check(a.text + (endsInDigit ? "XYZ" : "1XYZ"), e.dxcc);
-      }
+  // A call made from a prefix must not begin with a longer prefix of the file (R9 and R9X
+  // are of two countries): the first suffix that keeps it to its own prefix.
+  std::set<std::string> prefixes;
+  for (const CountryFileEntity& e : file.entities)
+    for (const CountryFileAlias& a : e.aliases)
+      if (!a.exact) prefixes.insert(a.text);
+  auto madeFrom = [&](const std::string& prefix) {
+    const bool endsInDigit = prefix.back() >= '0' && prefix.back() <= '9';
+    for (const char* suffix : {"ZZZ", "QQQ", "AAA", "KKK", "WWW"}) {
+      const std::string call = prefix + (endsInDigit ? "" : "1") + suffix;
+      bool own = true;
+      for (std::size_t length = prefix.size() + 1; length <= call.size() && own; ++length)
+        own = !prefixes.count(call.substr(0, length));
+      if (own) return call;
     }
-  }
+    return prefix + (endsInDigit ? "" : "1") + "ZZZ";
+  };
+  for (const CountryFileEntity& e : file.entities)
+    for (const CountryFileAlias& a : e.aliases) check(a.exact ? a.text : madeFrom(a.text), entityOf.at(e.primary));
   const double share = static_cast<double>(right) / static_cast<double>(tried);
   std::string sample;
   for (const std::string& w : wrong) sample += w + "; ";
@@ -132,7 +147,7 @@ TEST(CountryFile, DamagedOrHostileFilesAreRefusedWithTheLine) {
       {"Alphaland:  14:  27:  EU:  50.00:  -10.00:  -1.0:  AL:\n    AL,AM", "cut short"},
       {"Alphaland:  44:  27:  EU:  50.00:  -10.00:  -1.0:  AL:\n    AL;", "CQ zone"},
       {"Alphaland:  14:  27:  EU:  95.00:  -10.00:  -1.0:  AL:\n    AL;", "latitude"},
-      {"Alphaland:  14:  27:  EU:  50.00:  -10.00:  -1.0:  AL:\n    AL,A;B;", "strange character"},
+      {"Alphaland:  14:  27:  EU:  50.00:  -10.00:  -1.0:  AL:\n    AL,A#B;", "strange"},
       {"Alphaland:  14:  27:  EU:  50.00:  -10.00:  -1.0:  AL:\n    AL\x01;", "control character"},
       {"Alphaland:  14:  27:  EU:  50.00:  -10.00:  -1.0:  AL:\n    =ABCDEFGHIJKLMNOPQ;", "longer than"},
       {"Alphaland:  14:  27:  EU:  50.00:  -10.00:  -1.0:  AL:\n    AL,=VER20231399;", "not a date"},
