@@ -8,6 +8,7 @@
 
 #include "data/award_constants.h"
 #include "data/colours.h"
+#include "data/needed_answers.h"
 #include "data/file_names.h"
 #include "data/live_links.h"
 #include "data/printer_state.h"
@@ -79,6 +80,8 @@ class App {
   // The country look-up's in-memory copy of the prefix table, built and checked by the
   // look-up itself (rules/prefix_snapshot.h); held here so each station has its own.
   std::shared_ptr<PrefixSnapshot> prefixSnapshot;
+  // What the log still needs of a contact (award/needed.h), for the screens below the awards.
+  std::shared_ptr<NeededAnswers> needed;
   // The dated prefix table of today's calls, read on first use (rules/today_prefixes.h).
   std::shared_ptr<TodayPrefixes> todayPrefixes;
   bool NEWHEADING = false;

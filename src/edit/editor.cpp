@@ -129,8 +129,11 @@ int readForm(App& app, const FormProcedure& form) {
 }
 
 // One add-mode form. SAV_INPUT keeps the buffer for the next pass.
-Pass addPass(App& app, const FormProcedure& form, bool& SAV_INPUT) {
-  if (!SAV_INPUT) CLEARAMEM(app);
+Pass addPass(App& app, const FormProcedure& form, bool& SAV_INPUT, FormProcedure& fill) {
+  if (!SAV_INPUT) {
+    CLEARAMEM(app);
+    if (fill) std::exchange(fill, {})(app);
+  }
   SAV_INPUT = false;
   const int KEY = readForm(app, form);
   const std::string alias = selectedAlias(app);
@@ -237,7 +240,8 @@ Pass editPass(App& app, const FormProcedure& form, bool& DELETEKEY, const std::s
 
 }  // namespace
 
-void CLEDIT(App& app, bool APPENDFLAG, const std::string& TITLE, const FormProcedure& form) {
+void CLEDIT(App& app, bool APPENDFLAG, const std::string& TITLE, const FormProcedure& form,
+            const FormProcedure& firstFill) {
   forms::InProcedure in(app.forms, "CLEDIT");
   forms::Forms& f = app.forms;
   AppendFlagScope append(app, APPENDFLAG);
@@ -261,13 +265,14 @@ void CLEDIT(App& app, bool APPENDFLAG, const std::string& TITLE, const FormProce
   f.say(1, 0, CENTER(TITLE));
   bool SAV_INPUT = false;
   const std::string editColours = app.colours.CLREDIT;
+  FormProcedure fill = firstFill;
   for (bool INSCREEN = true; INSCREEN;) {
     f.clearRect(2, 0, 4, platform::Screen::kCols - 1);
     if (APPENDFLAG) {
       // Between two contacts nothing is half done: contacts other programs logged meanwhile
       // are written now, never into the form.
       if (app.links && selectedAlias(app) == "QSO") app.links->safePoint();
-      INSCREEN = addPass(app, form, SAV_INPUT) == Pass::Again;
+      INSCREEN = addPass(app, form, SAV_INPUT, fill) == Pass::Again;
     } else {
       if (app.ws.eof()) break;  // nothing (left) to show in this order and filter
       INSCREEN = editPass(app, form, DELETEKEY, editColours) == Pass::Again;
@@ -318,6 +323,24 @@ void READQSO(App& app, bool APPENDFLAG, bool QSLFLAG) {
   CLEARAMEM(app);
   LiveLinks::Entry radioRead(app.links);
   CLEDIT(app, APPENDFLAG, "QSO Input Screen", [QSLFLAG](App& a) { QSO(a, QSLFLAG); });
+}
+
+void READQSO(App& app, bool QSLFLAG, const ContactStart& start) {
+  forms::InProcedure in(app.forms, "READQSO");
+  app.ws.select(kAreaQso);
+  CLEARAMEM(app);
+  // Texts take the width the cleared fields have, cut or padded.
+  const auto fitted = [](std::string text, const Value& field) {
+    text.resize(field.text().size(), ' ');
+    return Value(text);
+  };
+  const auto fill = [&start, &fitted](App& a) {
+    RecordBuffer& m = a.buffer;
+    m.CALL = fitted(store::upperCase(start.call), m.CALL);
+    if (start.mhz > 0) m.BAND = Value(start.mhz);
+    if (!start.mode.empty()) m.MODE = fitted(store::upperCase(start.mode), m.MODE);
+  };
+  CLEDIT(app, true, "QSO Input Screen", [QSLFLAG](App& a) { QSO(a, QSLFLAG); }, fill);
 }
 
 void READCTY(App& app, bool APPENDFLAG) {

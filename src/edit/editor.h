@@ -22,7 +22,9 @@ using FormProcedure = std::function<void(App&)>;
 // The editor loop. In add mode (APPENDFLAG) every accepted form appends one record; in edit
 // mode the records are shown one by one from the current one on, in the order and filter the
 // caller has set on the selected table. `form` lays out the fields of one record.
-void CLEDIT(App& app, bool APPENDFLAG, const std::string& TITLE, const FormProcedure& form);
+// `firstFill`, in add mode, puts values into the cleared buffer of the first form only.
+void CLEDIT(App& app, bool APPENDFLAG, const std::string& TITLE, const FormProcedure& form,
+            const FormProcedure& firstFill = {});
 
 // May the record buffer be saved to the selected table? For contacts it first gives an
 // empty or one-character report the full report of the mode; that stays in the buffer even
@@ -37,6 +39,15 @@ void CHECKACALL(App& app, std::string_view QCALL);
 // The entry screens of the three station tables: select the table, start from a cleared
 // buffer and run the editor on its form. QSLFLAG puts the QSL fields first on the QSO form.
 void READQSO(App& app, bool APPENDFLAG, bool QSLFLAG);
+
+// What the first contact of an add run starts with (a spot being logged): its call,
+// frequency and mode typed in for the operator, who goes on from the callsign field.
+struct ContactStart {
+  std::string call;
+  double mhz = 0;
+  std::string mode;
+};
+void READQSO(App& app, bool QSLFLAG, const ContactStart& start);
 void READCTY(App& app, bool APPENDFLAG);
 void READOBL(App& app, bool APPENDFLAG);
 

@@ -184,6 +184,19 @@ std::string zoneOfToday(App& app) {
   return store::textEquals(c.prefix, app.buffer.PRECALL.text()) ? c.zone : "";
 }
 
+// Row kNeedsRow: what a contact being added would bring the awards ("NEW COUNTRY", "NEED QSL 20 m
+// CW" ...), asked when the callsign is left. The frequency and mode not typed yet are the
+// ones the form will fill in: the last frequency logged, the mode of its part of the band.
+void showNeeds(App& app, std::string_view call, std::string_view prefix) {
+  app.forms.clearRect(kNeedsRow, 0, kNeedsRow, platform::Screen::kCols - 1);
+  if (!app.needed || !app.APPENDFLAG) return;
+  const RecordBuffer& m = app.buffer;
+  const double mhz = FREQ2EDGE(m.BAND.number()) != 0 ? m.BAND.number() : store::valFunction(app.LASTFREQ);
+  const std::string mode = blank(m.MODE.text()) ? modeOfFrequency(mhz) : m.MODE.text();
+  const std::string needs = app.needed->contactNeeds({call, prefix, dateOfContact(app), mhz, mode});
+  if (!needs.empty()) showDerived(app, kNeedsRow, needs);
+}
+
 }  // namespace
 
 bool leavingBackwards(const App& app) {
@@ -224,6 +237,7 @@ bool VALIDCL(App& app, const Value& CALL) {
     }
   }
   showCountry(app, prefix);
+  showNeeds(app, call, prefix);
   return KBDSTUFF(app, true, PAD(prefix, 5, ' '));
 }
 

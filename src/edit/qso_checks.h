@@ -30,11 +30,15 @@ inline constexpr const char* kReportPicture = "#9#";
 // no check of this system stops or fills.
 bool leavingBackwards(const App& app);
 
+// The free row of the QSO form where a contact being added is told what it would bring the
+// awards (rows 3-4 are the derived information, 24 the warnings).
+inline constexpr int kNeedsRow = 21;
+
 // Callsign. Empty: refused, the last callsign logged typed in (or "You must enter a
 // callsign!" when there is none). Left with Enter, or with no prefix yet: "worked before"
 // in add mode, then the country look-up (a pick list when several countries share the
-// callsign's prefix, except in quick-log add mode), the country line on row 3, and the
-// prefix typed into the next field.
+// callsign's prefix, except in quick-log add mode), the country line on row 3, in add mode
+// what the contact would bring on row kNeedsRow, and the prefix typed into the next field.
 bool VALIDCL(App& app, const store::Value& CALL);
 
 // Country prefix: must name a country, or be "?" (to be determined later). Shows the

@@ -35,10 +35,16 @@ const std::array<forms::MenuItem, 7> kQsoMenu = {{
     {13, 29, "X   Exit to Main Menu", "Return to the TALVO Main Menu."},
 }};
 
-void addQsos(App& app) {
+}  // namespace
+
+void addQsos(App& app, const ContactStart* start) {
+  app.ws.select(kAreaQso);
   app.ws.setOrder(kOrderCall);
   if (app.ws.freeBytes(app.DISKNUM) >= kAddQsoFreeBytes) {
-    READQSO(app, true, false);
+    if (start)
+      READQSO(app, false, *start);
+    else
+      READQSO(app, true, false);
     return;
   }
   app.forms.clear();
@@ -46,6 +52,8 @@ void addQsos(App& app) {
   app.forms.say(12, 0, CENTER("You must delete QSOs to add others."));
   pressAnyKey(app, "ERROR");
 }
+
+namespace {
 
 void removeDeleted(App& app) {
   app.ws.select(kAreaQso);

@@ -1,6 +1,8 @@
 #include "quickcheck/contact_pages.h"
 
+#include <array>
 #include <cctype>
+#include <string_view>
 
 #include "data/app.h"
 #include "data/layouts.h"
@@ -15,6 +17,9 @@ namespace {
 namespace key = platform::key;
 
 constexpr char kBar = '\xC4';
+
+// The ten award bands of the country slots, 160 m first.
+constexpr std::array<std::string_view, 10> kBandNames = {"160", "80", "40", "30", "20", "17", "15", "12", "10", "6"};
 
 std::string markConfirmation(std::string call, bool confirmed) {
   for (char& c : call)
@@ -72,6 +77,30 @@ void showTopLines(App& app, const std::string& title, bool deleted, std::optiona
     app.forms.say(3, 0, CENTER("Bearing " + store::strFunction(*heading, 3) + App::DEGREE));
   }
   app.forms.say(1, 0, CENTER(title));
+}
+
+void showCountrySlots(App& app, const std::string& prefix) {
+  if (!app.needed) return;
+  const CountrySlots slots = app.needed->countrySlots(prefix);
+  std::string bands = "Band  ", cells = "PCR   ";
+  for (std::size_t b = 0; b < slots.worked.size(); ++b) {
+    const std::string_view meters = kBandNames[b];
+    bands += std::string(3 - meters.size(), ' ') + std::string(meters);
+    for (int m = 0; m < kCategories; ++m) {
+      const auto bit = static_cast<std::uint8_t>(1u << m);
+      const char letter = "PCR"[m];
+      cells += (slots.confirmed[b] & bit) ? letter
+               : (slots.worked[b] & bit)  ? static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))
+                                          : '.';
+    }
+    if (b + 1 < slots.worked.size()) {
+      bands += "  ";
+      cells += "  ";
+    }
+  }
+  app.forms.say(4, 0, CENTER(bands));
+  app.forms.say(5, 0, CENTER(cells));
+  app.forms.say(22, 0, CENTER("Capitals: confirmed, small letters: worked only.  P phone, C CW, R RTTY/digital"));
 }
 
 int waitScrollKey(App& app) {

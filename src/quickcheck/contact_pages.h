@@ -54,6 +54,11 @@ CountryView currentCountry(App& app);
 // degree sign (nothing without a heading); row 1: the title, centred.
 void showTopLines(App& app, const std::string& title, bool deleted, std::optional<int> heading);
 
+// Rows 4-5: the country's slots from the log, a band a column with a letter for each mode
+// category ("PCR": capital confirmed, small worked, "." neither); row 22: the legend of the
+// grid and of the callsigns' letter case. Nothing when the App has no needed answers.
+void showCountrySlots(App& app, const std::string& prefix);
+
 // Row 23: the scroll prompt; then, in the menu colours and with the type-ahead emptied,
 // waits for PgDn, PgUp or Esc and returns it.
 int waitScrollKey(App& app);

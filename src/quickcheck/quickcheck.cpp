@@ -202,9 +202,12 @@ void QCCOUNTRY(App& app) {
       showTopLines(app, countryTitle("Check Country - ", country), country.DELETED, country.HEADING);
       if (!ofCountry()) {
         app.forms.say(11, 0, CENTER("No contacts have been made with this country."));
+        showCountrySlots(app, country.prefix);
         break;
       }
-      if (!printContactPage(app, kCallLayout, ofCountry)) break;
+      const bool more = printContactPage(app, kCallLayout, ofCountry);
+      showCountrySlots(app, country.prefix);
+      if (!more) break;
       app.forms.clearRect(23, 0, 23, 79);
       app.forms.say(23, 0, CENTER("Press <Esc> for another country, or any other key for more in this country."));
       if (app.forms.inkey(0) == key::kEsc) break;

@@ -15,7 +15,8 @@
 namespace talvo {
 namespace {
 
-const std::array<forms::MenuItem, 8> kMainMenu = {{
+// The eight choices of the program's first version keep their rows; the spots came after.
+const std::array<forms::MenuItem, 9> kMainMenu = {{
     {7, 32, "C   QuickCheck", "List all QSOs with a given country, callsign, or oblast."},
     {8, 32, "E   Edit QSOs", "Add or modify QSO information in the database."},
     {9, 32, "Q   QSL Functions", "Edit unconfirmed QSOs and print QSL labels & reports."},
@@ -24,7 +25,11 @@ const std::array<forms::MenuItem, 8> kMainMenu = {{
     {12, 32, "O   Oblast Functions", "Update and check Russian oblasts, generate R-O award submissions."},
     {13, 32, "U   Utilities", "Use TALVO utility functions."},
     {14, 32, "X   Exit TALVO", "Leave TALVO and return to DOS."},
+    {16, 32, "S   DX Spots", "Show the DX cluster's spots, marked by what the log still needs."},
 }};
+
+constexpr int kExitChoice = 8;
+constexpr int kSpotsChoice = 9;
 
 // The QuickCheck entry of the main menu: the look-up text, or blanks when none was typed.
 std::string readLookup(App& app) {
@@ -39,7 +44,7 @@ std::string readLookup(App& app) {
   return LOOKUP.text();
 }
 
-void runChoice(App& app, int choice) {
+void runChoice(App& app, int choice, const SpotLinks& spots) {
   switch (choice) {
     case 1: {
       std::string lookup = readLookup(app);
@@ -52,13 +57,14 @@ void runChoice(App& app, int choice) {
     case 5: ZONEMENU(app); break;
     case 6: OBLMENU(app); break;
     case 7: UTILMENU(app); break;
+    case kSpotsChoice: spotsScreen(app, spots); break;
     default: WARNING(app, "Invalid choice!", 2); break;
   }
 }
 
 }  // namespace
 
-void mainMenu(App& app) {
+void mainMenu(App& app, const SpotLinks& spots) {
   forms::InProcedure in(app.forms, "TALVO");
   try {
     for (;;) {
@@ -72,8 +78,8 @@ void mainMenu(App& app) {
         app.MENUCHOICE = app.forms.menu(kMainMenu, app.MENUCHOICE);
       }
       if (app.MINIFILES && app.MENUCHOICE != 1) app.ws.deleteFile(app.files.XQSOSPCL);
-      if (app.MENUCHOICE == 8) break;
-      runChoice(app, app.MENUCHOICE);
+      if (app.MENUCHOICE == kExitChoice) break;
+      runChoice(app, app.MENUCHOICE, spots);
     }
   } catch (const Abandon&) {
     // An abandon no inner block caught ends the menu; the program then leaves normally.

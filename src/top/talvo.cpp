@@ -4,12 +4,15 @@
 #include <cmath>
 #include <fstream>
 
+#include "award/needed.h"
 #include "data/abandon.h"
 #include "data/layouts.h"
 #include "data/settings_catalog.h"
 #include "data/station_files.h"
 #include "platform/keys.h"
 #include "install/install.h"
+#include "links/cluster_client.h"
+#include "links/link_settings.h"
 #include "links/station_links.h"
 #include "quickcheck/quickcheck.h"
 #include "rules/callsign.h"
@@ -150,6 +153,41 @@ void leave(App& app) {
   app.forms.clear();
 }
 
+// The DX-cluster link for the run of the main menu, with what the spots screen needs of it.
+// The keyboard's news hook lets the spots screen show spots as they come.
+class ClusterInPlace {
+ public:
+  explicit ClusterInPlace(App& app)
+      : app_(app), cluster_(app.host.net, [&app] { return app.host.clock.nowSeconds(); }) {
+    follow();
+    spots_.store = &cluster_.spots();
+    spots_.status = [this] { return cluster_.status(); };
+    spots_.opening = [this] { follow(); };
+    spots_.onNews = &onNews_;
+    app.host.keyboard.setNewsHook([this] {
+      if (onNews_) onNews_();
+    });
+  }
+  ~ClusterInPlace() { app_.host.keyboard.setNewsHook({}); }
+  ClusterInPlace(const ClusterInPlace&) = delete;
+  ClusterInPlace& operator=(const ClusterInPlace&) = delete;
+
+  const SpotLinks& spots() const { return spots_; }
+
+ private:
+  // Where the settings (and TALVO_CLUSTER) say the link goes now.
+  void follow() {
+    const links::LinkSettings s = links::linkSettings(
+        app_.settings, [this](const std::string& name) { return app_.host.env(name); }, app_.USERCALL);
+    cluster_.configure(s.cluster, s.clusterCall, s.spotMinutes);
+  }
+
+  App& app_;
+  links::ClusterClient cluster_;
+  std::function<void()> onNews_;
+  SpotLinks spots_;
+};
+
 int run(App& app, const CommandLine& line) {
   configureForms(app);
   registerRuleFunctions(app);
@@ -193,6 +231,7 @@ int run(App& app, const CommandLine& line) {
   app.forms.say(12, 0, CENTER("Please wait a few moments..."));
   keepEarlierReports(app);
   openStationFiles(app);
+  neededOf(app);  // the form, QuickCheck and the spots ask it what the log still needs
 
   if (line.kind == CommandLine::Kind::QuickCheck) {
     QUICKCHECK(app, line.COMMAND);
@@ -206,7 +245,8 @@ int run(App& app, const CommandLine& line) {
   {
     LinksInPlace inPlace(app, links);
     showTitle(app);
-    mainMenu(app);
+    ClusterInPlace cluster(app);
+    mainMenu(app, cluster.spots());
     links.safePoint();  // contacts that came as the operator left
   }
   if (!(logState(app) == logAtStart)) keepBackup(app, app.files.XQSO);

@@ -33,6 +33,7 @@ const std::map<std::string, int> kRank = {
     {"oblasts", 9},
     {"links", 9},      // the radio, WSJT-X and cluster clients: exchange/ takes their contacts in
     {"qsl", 10},       // tagging runs the three status passes
+    {"spots", 10},     // the DX spots screen: the cluster's spots marked by the "needed" answer
     {"utility", 11},   // the import tags and prints labels
     {"install", 12},   // the installation runs the station setup
     {"top", 13},       // start-up and the main menu, which call every subsystem
