@@ -455,7 +455,12 @@ void DbfTable::commit() {
   std::string buffer = std::move(held_);
   held_.clear();
   buffer.push_back(kEndOfFile);
-  written(true, [&] { file_.writeAt(recordOffset(count_), buffer.data(), buffer.size()); });
+  try {
+    written(true, [&] { file_.writeAt(recordOffset(count_), buffer.data(), buffer.size()); });
+  } catch (const WriteFault&) {
+    --count_;  // never counted in a header: the file may not hold it whole
+    throw;
+  }
 }
 
 void DbfTable::dropHeld() {

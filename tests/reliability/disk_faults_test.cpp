@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "data/settings_catalog.h"
 #include "data/station_files.h"
@@ -21,6 +20,7 @@
 #include "support/headless_app.h"
 #include "support/screen_spy.h"
 #include "support/station.h"
+#include "support/temp_dir.h"
 #include "top/talvo.h"
 
 namespace talvo {
@@ -31,20 +31,8 @@ using testing::HeadlessApp;
 using testing::HeadlessAppOptions;
 using testing::RowContains;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Every file of the folder (and below) with its bytes.
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).string()] = readFile(entry.path());
-  return files;
-}
+std::string readFile(const fs::path& path) { return testing::fileBytes(path); }
+std::map<std::string, std::string> snapshot(const fs::path& dir) { return testing::folderSnapshot(dir); }
 
 // The keys that log KH6ABC on the QSO form and leave the form with Ctrl-W.
 const std::string kLogOneContact = "EAKH6ABC{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{CtrlW}";

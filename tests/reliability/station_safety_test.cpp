@@ -17,6 +17,7 @@
 #include "store/dbf_table.h"
 #include "store/file_io.h"
 #include "support/headless_app.h"
+#include "support/temp_dir.h"
 #include "top/talvo.h"
 
 namespace talvo {
@@ -30,20 +31,8 @@ struct RunResult {
   std::string output;  // standard output and error
 };
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = readFile(entry.path());
-  return files;
-}
+std::string readFile(const fs::path& path) { return testing::fileBytes(path); }
+std::map<std::string, std::string> snapshot(const fs::path& dir) { return testing::folderSnapshot(dir); }
 
 const std::string kStation = "TALVO_CALL=W3HAM TALVO_DRIVE_A='" TALVO_SHIPPED_DIR "'";
 

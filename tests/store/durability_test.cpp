@@ -142,6 +142,18 @@ TEST_F(StoreDurabilityTest, ASaveGoesToTheDiskRecordsBeforeTheirCount) {
   EXPECT_EQ(countOnDisk(), 8);
 }
 
+// A save that fails after others not yet flushed: the flush that follows (the fatal screen's)
+// counts only the records the file holds, so the table opens again with every one of them.
+TEST_F(StoreDurabilityTest, AFailedSaveIsNeverCountedByALaterFlush) {
+  makeLog();
+  addQso(kNew);
+  faults_.failNextWrites(1);  // the next record's write
+  EXPECT_THROW(addQso({"VK2AA", "VK", "", "30", ymd(1991, 9, 2), "1000", 21.2, "CW", false}), WriteFault);
+  EXPECT_NO_THROW(ws_->syncTables());
+  reopen();
+  EXPECT_EQ(records(), (std::vector<std::string>{"W1AW/1234/SSB", "JA1XX/0000/CW", "ZL1AA/0900/SSB"}));
+}
+
 // A disk that refuses the flush is reported once; the records written before stay whole and
 // the table refuses further writes naming the same cause.
 TEST_F(StoreDurabilityTest, AFlushTheDiskRefusesIsReportedOnceWithItsCause) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 namespace talvo::testing {
 
@@ -17,5 +19,12 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The bytes of a file ("" when it cannot be read).
+std::string fileBytes(const std::filesystem::path& path);
+
+// Every file below a folder (its path relative to the folder) with its bytes: what "nothing
+// changed" compares.
+std::map<std::string, std::string> folderSnapshot(const std::filesystem::path& dir);
 
 }  // namespace talvo::testing
