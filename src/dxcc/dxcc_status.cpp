@@ -11,6 +11,7 @@
 #include "award/band_step.h"
 #include "award/group_tally.h"
 #include "award/recovery.h"
+#include "rules/mode_table.h"
 #include "shell/helpers.h"
 #include "shell/report.h"
 
@@ -25,15 +26,18 @@ std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? 
 
 bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
 
-// The mode category of a contact: 0 Phone, 1 CW (from STDATECW on), 2 RTTY, -1 none. Texts
-// compared as stored (four characters, so trailing blanks agree); dates as YYYYMMDD text,
+// The mode category of a contact: 0 Phone, 1 CW (from STDATECW on), 2 RTTY (today's digital
+// modes with it), -1 none; by the mode's award group (mode_table.h). Dates as YYYYMMDD text,
 // where an empty date (blanks) sorts before every day.
 enum ModeCategory { kNoMode = -1, kPhoneMode = 0, kCwMode = 1, kRttyMode = 2 };
 
 ModeCategory modeCategory(std::string_view mode, std::string_view date, std::string_view STDATECW) {
-  if (mode == "SSB " || mode == "AM  " || mode == "FM  ") return kPhoneMode;
-  if (mode == "CW  ") return date >= STDATECW ? kCwMode : kNoMode;
-  if (mode == "RTTY") return kRttyMode;
+  switch (modeGroup(mode)) {
+    case ModeGroup::kPhone: return kPhoneMode;
+    case ModeGroup::kCw: return date >= STDATECW ? kCwMode : kNoMode;
+    case ModeGroup::kDigital: return kRttyMode;
+    case ModeGroup::kNone: break;
+  }
   return kNoMode;
 }
 

@@ -10,6 +10,7 @@
 #include "award/band_step.h"
 #include "award/recovery.h"
 #include "award/submission.h"
+#include "rules/mode_table.h"
 #include "data/abandon.h"
 #include "data/app.h"
 #include "data/layouts.h"
@@ -69,23 +70,26 @@ struct Category {
   forms::MenuItem item;
 };
 
-constexpr const char* kKeyMode = "(Precall+IF(Confirm,\"T\",\"F\")+Mode)";
+// The Mixed and mode categories' keys end in whether the contact lies on a band the award
+// counts, and their filters take only those: a country's card on 60 m, 4 m or no band at all
+// would otherwise be the one entry its key keeps, and hide the country's cards of the bands.
+#define TALVO_ON_AWARD_BAND "IF(FREQ2EDGE(Band)<>0,\"T\",\"F\")"
+constexpr const char* kKeyMode = "(Precall+IF(Confirm,\"T\",\"F\")+Mode+" TALVO_ON_AWARD_BAND ")";
 constexpr const char* kKeyBand = "(Precall+IF(Confirm,\"T\",\"F\")+RNDFREQ(Band,-1))";
 
 const std::array<Category, 9> kCategories = {{
-    {"Mixed", "", kSubMixed, &DxccTally::CFMTOT, -1, false, "(Precall+IF(Confirm,\"T\",\"F\"))",
-     "(Confirm .AND.(Precall<>\"?    \") .AND.( .NOT.COUNTRY->Mixed))", "Tagflag",
+    {"Mixed", "", kSubMixed, &DxccTally::CFMTOT, -1, false, "(Precall+IF(Confirm,\"T\",\"F\")+" TALVO_ON_AWARD_BAND ")",
+     "(Confirm .AND.(Precall<>\"?    \") .AND.( .NOT.COUNTRY->Mixed) .AND.(FREQ2EDGE(Band)<>0))", "Tagflag",
      {0, 29, "M   Submit DXCC Mixed", "Process submission or endorsement forms for the Mixed DXCC award."}},
     {"Phone", "f", kSubPhone, &DxccTally::CFMTOTF, -1, false, kKeyMode,
-     "(Confirm .AND.(Precall<>\"?    \") .AND.( .NOT.COUNTRY->Phone) .AND.((Mode=\"SSB\") .OR.(Mode=\"AM\") "
-     ".OR.(Mode=\"FM\")))",
+     "(Confirm .AND.(Precall<>\"?    \") .AND.( .NOT.COUNTRY->Phone) .AND.(FREQ2EDGE(Band)<>0) .AND.(MODE2FONE(Mode)=\"Phone\"))",
      "Tagmode", {0, 29, "P   Submit DXCC Phone", "Process submission or endorsement forms for the Phone DXCC award."}},
     {"CW", "cw", kSubCw, &DxccTally::CFMTOTCW, -1, false,
-     "(Precall+IF(Confirm,\"T\",\"F\")+Mode+IF(Date>=stdatecw,\"T\",\"F\"))",
-     "(Confirm .AND.(Precall<>\"?    \") .AND.( .NOT.COUNTRY->Cw) .AND.(Mode=\"CW\") .AND.(Date>=stdatecw))",
+     "(Precall+IF(Confirm,\"T\",\"F\")+Mode+IF(Date>=stdatecw,\"T\",\"F\")+" TALVO_ON_AWARD_BAND ")",
+     "(Confirm .AND.(Precall<>\"?    \") .AND.( .NOT.COUNTRY->Cw) .AND.(FREQ2EDGE(Band)<>0) .AND.(MODECLASS(Mode)=\"CW\") .AND.(Date>=stdatecw))",
      "Tagmode", {0, 29, "C   Submit DXCC CW", "Process submission or endorsement forms for the CW DXCC award."}},
     {"RTTY", "ry", kSubRtty, &DxccTally::CFMTOTRY, -1, false, kKeyMode,
-     "(Confirm .AND.(Precall<>\"?    \") .AND.( .NOT.COUNTRY->Rtty) .AND.(Mode=\"RTTY\"))", "Tagmode",
+     "(Confirm .AND.(Precall<>\"?    \") .AND.( .NOT.COUNTRY->Rtty) .AND.(FREQ2EDGE(Band)<>0) .AND.(MODECLASS(Mode)=\"RTTY\"))", "Tagmode",
      {0, 29, "R   Submit DXCC RTTY", "Process submission or endorsement forms for the RTTY DXCC award."}},
     {"160 Meter", "16", kSub160, nullptr, 0, true, "(Precall+IF(Confirm,\"T\",\"F\")+STR(Band,2))",
      "(Confirm .AND.(Precall<>\"?    \") .AND.( .NOT.COUNTRY->Mtrs160) .AND.(INT(Band)=1))", "Tagband",
@@ -103,6 +107,7 @@ const std::array<Category, 9> kCategories = {{
      "(Confirm .AND.(Precall<>\"?    \") .AND.( .NOT.COUNTRY->Mtrs6) .AND.(INT(Band/10)=5))", "Tagband",
      {0, 29, "6   Submit DXCC 6 Meters", "Process submission or endorsement forms for the 6 Meter DXCC award."}},
 }};
+#undef TALVO_ON_AWARD_BAND
 
 const forms::MenuItem kFiveBandItem = {0, 29, "5   Submit Five Band DXCC",
                                        "Process submission or endorsement forms for Five Band DXCC."};
@@ -333,9 +338,9 @@ void Submission::recordCards(SubmissionRun& run) {
       const std::string mode = ws_.fieldText("Mode");
       if (MODE2FONE(mode) == "Phone") {
         flags.push_back("Phone");
-      } else if (trimmed(mode) == "CW") {
+      } else if (modeGroup(mode) == ModeGroup::kCw) {
         flags.push_back("Cw");
-      } else if (trimmed(mode) == "RTTY") {
+      } else if (modeGroup(mode) == ModeGroup::kDigital) {
         flags.push_back("Rtty");
       }
     }

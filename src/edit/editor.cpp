@@ -101,7 +101,7 @@ bool testContact(App& app) {
   fillReport(m.RSTRX, m.MODE);
   if (blank(m.CALL) || !prefixKnown || !acceptableZone(m.QZONE)) return false;
   if (m.DATE.date() < app.awards.STDATE || blank(m.TIME)) return false;
-  return FREQ2EDGE(m.BAND.number()) != 0 && !blank(m.MODE);
+  return bandOf(m.BAND.number()) && !blank(m.MODE);
 }
 
 void showLastEntry(App& app) {

@@ -12,6 +12,7 @@
 #include "edit/record_buffer.h"
 #include "platform/keys.h"
 #include "rules/band_rules.h"
+#include "rules/mode_table.h"
 #include "rules/prefix_lookup.h"
 #include "rules/special_rules.h"
 #include "shell/helpers.h"
@@ -114,7 +115,11 @@ std::string modeOfFrequency(double frequency) {
     case 24: return khz >= 24930 ? "SSB " : "CW  ";
     default: break;
   }
-  const long above = std::lround((frequency - FREQ2EDGE(frequency)) * 1000);
+  // The bands of today count from their lower edge; 2200 and 630 m carry no phone.
+  const LoggedBand* band = bandOf(frequency);
+  const bool ofToday = band && !band->award;
+  if (ofToday && band->high < 1) return "CW  ";
+  const long above = std::lround((frequency - (ofToday ? band->low : FREQ2EDGE(frequency))) * 1000);
   if (above <= 75) return "CW  ";
   if (above >= 100) return "SSB ";
   return "RTTY";
@@ -130,17 +135,16 @@ const char* bandOfNumber(double typed) {
   static constexpr BandName kBands[] = {
       {16, "1.8"}, {80, "3.5"}, {75, "3.9"}, {40, "7"},    {30, "10.1"}, {20, "14"}, {17, "18"},
       {18, "18.1"}, {15, "21"}, {12, "24.9"}, {24, "24.9"}, {10, "28"},  {6, "50"},
+      // the bands of today that the field can hold: 60 m (and its whole MHz) and 4 m
+      {60, "5.3"}, {5, "5.3"}, {4, "70"},
   };
   for (const BandName& band : kBands)
     if (typed == band.typed) return band.frequency;
   return nullptr;
 }
 
-bool isEligibleMode(std::string_view mode) {
-  for (std::string_view m : {"CW", "SSB", "AM", "FM", "RTTY"})
-    if (mode == m) return true;
-  return false;
-}
+// A signal report in dB, as today's digital modes give it ("-12", "+05"): kept as typed.
+bool isSignedReport(std::string_view report) { return !report.empty() && (report[0] == '-' || report[0] == '+'); }
 
 bool allDigits(std::string_view text) {
   for (char c : text)
@@ -347,11 +351,11 @@ bool VALIDBND(App& app, const Value& BAND) {
   forms::InProcedure in(app.forms, "VALIDBND");
   if (leavingBackwards(app)) return true;
   const double frequency = BAND.number();
-  if (FREQ2EDGE(frequency) != 0) return true;
+  if (bandOf(frequency)) return true;
   if (frequency == 0) {
     const std::string last(store::trim(app.LASTFREQ));
     // Never offer a frequency this check would refuse again: the fill would go round for ever.
-    if (FREQ2EDGE(store::valFunction(last)) != 0) return KBDSTUFF(app, false, last);
+    if (bandOf(store::valFunction(last))) return KBDSTUFF(app, false, last);
   } else if (const char* band = bandOfNumber(frequency)) {
     return KBDSTUFF(app, false, band);
   }
@@ -379,7 +383,8 @@ bool VALIDMOD(App& app, const Value& MODE) {
     // a warning now would empty the type-ahead and lose the fill.
     return KBDSTUFF(app, false, PAD(mode, width, ' '));
   }
-  if (!isEligibleMode(mode)) WARNING(app, "Ineligible for Mode awards!", kWarningSeconds);
+  // A mode no award category counts: the spec's others (SSTV) and texts of no known mode.
+  if (modeGroup(mode) == ModeGroup::kNone) WARNING(app, "Ineligible for Mode awards!", kWarningSeconds);
   return true;
 }
 
@@ -389,6 +394,9 @@ bool VALIDRST(App& app, const Value& report) {
   const std::string rst(store::trim(report.text()));
   const std::string& mode = app.buffer.MODE.text();
   if (rst.size() < 2) return KBDSTUFF(app, false, fullReport(mode));
+  // The report's first place takes a sign; a blank typed there is closed up.
+  if (report.text().front() == ' ') return KBDSTUFF(app, false, PAD(rst, static_cast<int>(report.text().size()), ' '));
+  if (isSignedReport(rst)) return true;
   if (isPhoneMode(store::trim(mode)) && rst.size() == 3) return KBDSTUFF(app, false, rst.substr(0, 2) + " ");
   const std::string_view m = store::trim(mode);
   if ((m == "CW" || m == "RTTY") && rst.size() == 2) return KBDSTUFF(app, false, rst + "9");

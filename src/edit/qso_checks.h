@@ -19,6 +19,13 @@ namespace talvo {
 
 class App;
 
+// The pictures of the mode and report fields, shared by every screen that reads a contact's
+// mode and report with VALIDMOD and VALIDRST: the mode's first places take digits as well as
+// letters (Q65, T10, V4), a report's first place a sign, for today's dB reports ("-12",
+// "+05"), which the older pictures ("@! AAXX", "99#") cut to "12".
+inline constexpr const char* kModePicture = "@! NNXX";
+inline constexpr const char* kReportPicture = "#9#";
+
 // The field was left with Up or Ctrl-W: going back up the form or saving it at once, which
 // no check of this system stops or fills.
 bool leavingBackwards(const App& app);

@@ -43,9 +43,9 @@ constexpr FormField kStation[] = {
 // Frequency, mode and the reports.
 constexpr FormField kSignal[] = {
     {10, 20, "Frequency ", &RecordBuffer::BAND, "#9.999", VALIDBND, "BAND"},
-    {11, 20, "Mode      ", &RecordBuffer::MODE, "@! AAXX", VALIDMOD, "MODE"},
-    {12, 20, "RST sent  ", &RecordBuffer::RST, "99#", VALIDRST, "RST"},
-    {12, 39, "received", &RecordBuffer::RSTRX, "99#", VALIDRST, "RSTRX"},
+    {11, 20, "Mode      ", &RecordBuffer::MODE, kModePicture, VALIDMOD, "MODE"},
+    {12, 20, "RST sent  ", &RecordBuffer::RST, kReportPicture, VALIDRST, "RST"},
+    {12, 39, "received", &RecordBuffer::RSTRX, kReportPicture, VALIDRST, "RSTRX"},
 };
 
 constexpr FormField kQsl[] = {

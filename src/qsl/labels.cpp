@@ -289,8 +289,8 @@ void QLABEL(App& app) {
   f.get(13, 20, m.DATE, {}, [&app] { return VALDATE2(app, app.buffer.DATE); }, "DATE");
   f.get(13, 32, m.TIME, "@R 9999Z", [&app] { return VALIDTIM(app, app.buffer.TIME); }, "TIME");
   f.get(13, 40, m.BAND, "#9.999", [&app] { return VALIDBND(app, app.buffer.BAND); }, "BAND");
-  f.get(13, 50, m.MODE, "@! AAXX", [&app] { return VALIDMOD(app, app.buffer.MODE); }, "MODE");
-  f.get(13, 58, m.RST, "99#", [&app] { return VALIDRST(app, app.buffer.RST); }, "RST");
+  f.get(13, 50, m.MODE, kModePicture, [&app] { return VALIDMOD(app, app.buffer.MODE); }, "MODE");
+  f.get(13, 58, m.RST, kReportPicture, [&app] { return VALIDRST(app, app.buffer.RST); }, "RST");
 }
 
 void MLABELS(App& app) {

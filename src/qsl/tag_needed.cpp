@@ -43,9 +43,11 @@ const std::array<forms::MenuItem, 6> kTagMenu = {{
 }};
 
 // The orderings each award pass walks: confirmed contacts ahead of unconfirmed ones in each
-// group, so a pass tags an unconfirmed contact only when its group has no card.
+// group, so a pass tags an unconfirmed contact only when its group has no card. The zones'
+// groups are the SSB, CW and RTTY marks: MODECLASS puts FT8 and PSK31 beside RTTY (and is the
+// mode itself for every mode of the spec, whose key this stays).
 constexpr const char* kCountryOrder = "(Precall+RNDFREQ(Band,-1)+IIF(Confirm,\"1\",\"2\"))";
-constexpr const char* kZoneOrder = "(Qzone+RNDFREQ(Band,-1)+Mode+IIF(Confirm,\"1\",\"2\"))";
+constexpr const char* kZoneOrder = "(Qzone+RNDFREQ(Band,-1)+MODECLASS(Mode)+IIF(Confirm,\"1\",\"2\"))";
 constexpr const char* kOblastOrder = "(Special+RNDFREQ(Band,-1)+IIF(Confirm,\"1\",\"2\"))";
 // Built unique: per call, band and mode the first contact without a card sent ("N") and the
 // first with one ("Y").

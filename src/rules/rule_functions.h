@@ -5,7 +5,8 @@ namespace talvo {
 
 class App;
 
-// Registers RNDFREQ(frequency, decimals) and MODE2FONE(mode) with the expression engine.
+// Registers RNDFREQ(frequency, decimals), FREQ2EDGE(frequency), MODE2FONE(mode) and
+// MODECLASS(mode) with the expression engine.
 void registerRuleFunctions(App& app);
 
 }  // namespace talvo

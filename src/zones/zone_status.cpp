@@ -9,6 +9,7 @@
 #include "data/abandon.h"
 #include "data/app.h"
 #include "data/layouts.h"
+#include "rules/mode_table.h"
 #include "shell/helpers.h"
 #include "shell/report.h"
 
@@ -42,12 +43,18 @@ namespace {
 
 enum ModeClass { kSsb, kCw, kRtty, kAmFm, kOtherMode };
 
+// By the mode's award group (mode_table.h): the sidebands are SSB, today's digital modes RTTY,
+// the other phone modes (digital voice with them) count as AM and FM do.
 ModeClass modeClass(std::string_view mode) {
-  mode = store::trimRight(mode);
-  if (mode == "SSB") return kSsb;
-  if (mode == "CW") return kCw;
-  if (mode == "RTTY") return kRtty;
-  if (mode == "AM" || mode == "FM") return kAmFm;
+  const ModeEntry* e = modeEntry(mode);
+  if (!e) return kOtherMode;
+  if (e->sideband) return kSsb;
+  switch (e->group) {
+    case ModeGroup::kPhone: return kAmFm;
+    case ModeGroup::kCw: return kCw;
+    case ModeGroup::kDigital: return kRtty;
+    case ModeGroup::kNone: break;
+  }
   return kOtherMode;
 }
 
@@ -319,12 +326,12 @@ void ZoneWalk::tagZone() {
   } else {
     std::vector<std::string> conditions;
     if (z_.WKDSB && !z_.CFMSB) {
-      conditions.push_back("Mode=\"SSB \"");
+      conditions.push_back("MODECLASS(Mode)=\"SSB \"");
     } else if (z_.WKDF && !z_.CFMF) {
-      conditions.push_back("(Mode=\"SSB \" .OR. Mode=\"AM  \" .OR. Mode=\"FM  \")");
+      conditions.push_back("MODE2FONE(Mode)=\"Phone\"");
     }
-    if (z_.WKDCW && !z_.CFMCW) conditions.push_back("Mode=\"CW  \"");
-    if (z_.WKDRY && !z_.CFMRY) conditions.push_back("Mode=\"RTTY\"");
+    if (z_.WKDCW && !z_.CFMCW) conditions.push_back("MODECLASS(Mode)=\"CW  \"");
+    if (z_.WKDRY && !z_.CFMRY) conditions.push_back("MODECLASS(Mode)=\"RTTY\"");
     for (const std::string& c : conditions) need += (need.empty() ? "" : " .OR. ") + c;
   }
   if (need.empty()) return;
@@ -527,17 +534,16 @@ std::vector<std::uint32_t> ZoneTally::needed(const std::array<ZoneStatus, kZones
     const int zone = zoneNumber(qzone);
     if (zone == 0) continue;
     const ZoneStatus& z = zones[static_cast<std::size_t>(zone)];
-    const std::string_view mode = table.text(record, modeField);
+    const ModeClass m = modeClass(table.text(record, modeField));
     bool tag = false;
     if (z.WKD) {
       if (!z.CFM) tag = true;
-      if (z.WKDSB && !z.CFMSB) tag = tag || mode == "SSB ";
-      else if (z.WKDF && !z.CFMF) tag = tag || mode == "SSB " || mode == "AM  " || mode == "FM  ";
-      if (z.WKDCW && !z.CFMCW) tag = tag || mode == "CW  ";
-      if (z.WKDRY && !z.CFMRY) tag = tag || mode == "RTTY";
+      if (z.WKDSB && !z.CFMSB) tag = tag || m == kSsb;
+      else if (z.WKDF && !z.CFMF) tag = tag || m == kSsb || m == kAmFm;
+      if (z.WKDCW && !z.CFMCW) tag = tag || m == kCw;
+      if (z.WKDRY && !z.CFMRY) tag = tag || m == kRtty;
     }
     const int band = bands.get(table, record, bandField, awardBandOf);
-    const ModeClass m = modeClass(mode);
     if (band >= 0 && band < kZoneBands && (m == kSsb || m == kCw || m == kRtty)) {
       std::string spare;
       const std::string_view date = dateText(table, record, dateField, spare);

@@ -128,17 +128,19 @@ struct CategoryListing {
 
 CategoryListing listingFor(int category) {
   const std::string suffix = AwardConstants::WAZ_SUFFIX[static_cast<std::size_t>(category)];
-  const std::string hf = "(Band>=3.5 .AND. Band<=29.7)";
+  // 60 m lies inside the range but counts for no zone award: its cards are passed over, as
+  // the status passes them.
+  const std::string hf = "(Band>=3.5 .AND. Band<=29.7 .AND. FREQ2EDGE(Band)<>0)";
   switch (category) {
     case kWazMixed: return {"(Qzone+IF(Confirm,\"T\",\"F\")+STR(Band,2))", "(Confirm .AND." + hf + ")"};
     case kWazPhone:
     case kWazSsb:
     case kWazCw:
     case kWazRtty: {
-      const char* mode = category == kWazPhone ? "(Mode=\"SSB \" .OR. Mode=\"AM  \" .OR. Mode=\"FM  \")"
-                         : category == kWazSsb ? "(Mode=\"SSB \")"
-                         : category == kWazCw  ? "(Mode=\"CW  \" .AND. Date>=stdatzcw)"
-                                               : "(Mode=\"RTTY\")";
+      const char* mode = category == kWazPhone ? "(MODE2FONE(Mode)=\"Phone\")"
+                         : category == kWazSsb ? "(MODECLASS(Mode)=\"SSB \")"
+                         : category == kWazCw  ? "(MODECLASS(Mode)=\"CW  \" .AND. Date>=stdatzcw)"
+                                               : "(MODECLASS(Mode)=\"RTTY\")";
       return {"(Qzone+IF(Confirm,\"T\",\"F\")+Mode+STR(Band,2))", "(Confirm .AND." + hf + " .AND." + mode + ")"};
     }
     case kWaz160:
@@ -161,7 +163,7 @@ CategoryListing listingFor(int category) {
                                                   ")";
   std::string filter = "(Confirm .AND." + bandTest;
   if (!mode.empty()) {
-    filter += mode == "sb" ? " .AND.(Mode=\"SSB \")" : mode == "cw" ? " .AND.(Mode=\"CW  \")" : " .AND.(Mode=\"RTTY\")";
+    filter += " .AND.(MODECLASS(Mode)=\"" + std::string(mode == "sb" ? "SSB " : mode == "cw" ? "CW  " : "RTTY") + "\")";
     // The band-mode awards of the five classic bands count from their start date.
     if (band == "80" || band == "40" || band == "20" || band == "15" || band == "10")
       filter += " .AND.(Date>=stdatzband)";

@@ -73,6 +73,24 @@ const std::vector<StatusCase> kCases = {
      {contact("DL", 0, "SSB", 1999, true), contact("DL", 5.3, "CW", 1999, true), contact("DL", 3.6, "SSB", 1999, true),
       contact("DL", 29.8, "RTTY", 1999, true), contact("DL", 28.4, "CW", 1999, false), contact("G", 0, "SSB", 1999, true)},
      {{" X      / ", "Pc ", true, true}, kNone, kNone, kNone}},
+    // Today's digital modes count in the RTTY category; the sidebands and digital voice are
+    // phone.
+    {"TodaysDigitalModesCountAsRtty",
+     {contact("DL", 14.074, "FT8", 2024, true), contact("G", 7.074, "FT4", 2024, false),
+      contact("K", 14.08, "PSK3", 2024, true), contact("K", 21.074, "JS8", 2024, false),
+      contact("Y2", 3.58, "OLIV", 1989, false)},
+     {{"    X     ", "  R", true, true}, {"  /       ", "  r", true, false}, {"    X /   ", "  R", true, true},
+      {" /        ", "  r", true, false}}},
+    {"SidebandsAndDigitalVoiceArePhone",
+     {contact("DL", 3.7, "LSB", 2020, true), contact("G", 28.5, "C4FM", 2020, false)},
+     {{" X        ", "P  ", true, true}, {"        / ", "p  ", true, false}, kNone, kNone}},
+    // 2200, 630 and 60 m and 4 m are logged, and every award passes over them.
+    {"BandsOfTodayArePassedOver",
+     {contact("DL", 0.136, "CW", 2024, true), contact("DL", 0.475, "FT8", 2024, true),
+      contact("DL", 5.357, "FT8", 2024, true), contact("DL", 70.2, "SSB", 2024, true),
+      contact("DL", 14.02, "CW", 2024, false), contact("G", 5.36, "USB", 2024, true),
+      contact("G", 70.1, "FT8", 2024, true)},
+     {{"    /     ", " c ", true, false}, kNone, kNone, kNone}},
 };
 
 std::string cellsOf(const CountryStatus& s) { return std::string(s.cells.begin(), s.cells.end()); }
@@ -228,6 +246,34 @@ TEST_F(DxccStatusTest, TaggingByBandAndByMode) {
     tags.push_back(app.ws.field("Tagflag").logical());
   }
   EXPECT_EQ(tags, (std::vector<bool>{false, false, true, true, true, false, true, true, true, false}));
+}
+
+// An FT8 contact is needed as RTTY is: by the band, or by the RTTY category while the
+// country has no digital card; a card of another digital mode confirms the category.
+TEST_F(DxccStatusTest, TodaysDigitalModesAreTaggedAsRtty) {
+  testing::logContacts(app, {contact("DL", 14.2, "SSB", 2020, true),     // 1 card
+                             contact("DL", 14.074, "FT8", 2020, false),  // 2 RTTY needed
+                             contact("G", 14.074, "FT8", 2020, true),    // 3 card
+                             contact("G", 14.08, "RTTY", 2020, false),   // 4 band and RTTY confirmed
+                             contact("G", 5.357, "FT8", 2020, false),    // 5 on 60 m, RTTY confirmed
+                             contact("K", 21.074, "FT8", 2020, false)}); // 6 country needed
+  for (StatusRoute route : {StatusRoute::Walk, StatusRoute::Best}) {
+    app.ws.select(kAreaQso);
+    app.ws.replaceAll("Tagflag", Value(false));
+    {
+      ScratchQsoIndex scratch(app);
+      scratch.build("(Precall+RNDFREQ(Band,-1)+IIF(Confirm,\"1\",\"2\"))", false);
+      DxccTally t;
+      CHKCTY(app, t, nullptr, true, route);
+    }
+    app.ws.select(kAreaQso);
+    std::vector<bool> tags;
+    for (std::uint32_t r = 1; r <= app.ws.lastRec(); ++r) {
+      app.ws.goTo(r);
+      tags.push_back(app.ws.field("Tagflag").logical());
+    }
+    EXPECT_EQ(tags, (std::vector<bool>{false, true, false, false, false, true})) << (route == StatusRoute::Walk);
+  }
 }
 
 TEST(DxccStatusScreen, ShowsTheCountersAndCountsPastThreeDigitsInFull) {

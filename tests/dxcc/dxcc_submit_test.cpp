@@ -53,7 +53,8 @@ TEST(DxccSticker, TheStepsAndTheYearRule) {
 // in 1990; one confirmed contact of a prefix no country has.
 class DxccSubmitTest : public ::testing::Test {
  protected:
-  void start(const std::string& keys) {
+  // mode: of every card; first: contacts logged ahead of the cards.
+  void start(const std::string& keys, const char* mode = "SSB", const std::vector<Qso>& first = {}) {
     station_ = std::make_unique<Station>(keys);
     App& a = app();
     a.settings.set("ZPRINT_IO", Value(6));
@@ -64,11 +65,11 @@ class DxccSubmitTest : public ::testing::Test {
     std::vector<std::string> prefixes;
     for (ws.goTop(); !ws.eof() && prefixes.size() < 110; ws.skip()) prefixes.push_back(ws.fieldText("Prefix"));
     ws.setFilter("");
-    std::vector<Qso> log;
+    std::vector<Qso> log = first;
     for (const std::string& p : prefixes)
       for (double band : {3.6, 7.05, 14.2, 21.2, 28.5})
-        log.push_back({.call = std::string(store::trimRight(p)) + "1A", .precall = p, .band = band, .confirm = true,
-                       .date = Date::fromYmd(1990, 1, 1)});
+        log.push_back({.call = std::string(store::trimRight(p)) + "1A", .precall = p, .band = band, .mode = mode,
+                       .confirm = true, .date = Date::fromYmd(1990, 1, 1)});
     log.push_back({.call = "QQ1QQ", .precall = "QQ", .band = 14.2, .confirm = true});
     testing::logContacts(a, log);
     saveSettings(a);
@@ -141,6 +142,26 @@ TEST_F(DxccSubmitTest, FiveBandAcceptedMixedDeclined) {
   EXPECT_EQ(lists.find("QQ1QQ"), std::string::npos);
   app().ws.select(kAreaCountry);
   EXPECT_EQ(app().ws.count("TRIM(SCRATCHPAD) = \"QQ1QQ\""), 0u);
+}
+
+// The same log worked on FT8: the RTTY application takes its cards, and Mixed chooses the
+// first card of a country on a band the award counts, never the 60 m card logged before it.
+TEST_F(DxccSubmitTest, Ft8CardsMakeTheRttyApplicationAndSixtyMetresIsPassedOver) {
+  start("{Enter}RMXY{Enter}", "FT8",
+        {{.call = "SIXTY", .precall = "1A", .band = 5.357, .mode = "FT8", .confirm = true,
+          .date = Date::fromYmd(1990, 1, 1)}});
+  app().ws.select(kAreaCountry);
+  ASSERT_TRUE(app().ws.seek(Value("1A   ")));  // the first country of the list has the 60 m card
+  run();
+  EXPECT_EQ(countriesFlagged("Rtty"), 110);
+  EXPECT_EQ(countriesFlagged("Mixed"), 110);
+  EXPECT_EQ(countriesFlagged("Phone"), 0);
+  app().ws.select(kAreaQso);
+  EXPECT_EQ(app().ws.count("Tagmode"), 110u);
+  EXPECT_EQ(app().ws.count("(Tagflag .OR.Tagmode) .AND.(INT(Band)=5)"), 0u);
+  const std::string form = testing::renderPrinted(testing::readBytes(station_->headless.dir() / "REPORT1.PRN"));
+  EXPECT_EQ(form.find("SIXTY"), std::string::npos);
+  EXPECT_NE(form.find("FT8"), std::string::npos);
 }
 
 TEST(DxccSubmitNothingDue, SaysSoAndLeavesEverythingAsItWas) {

@@ -90,6 +90,16 @@ TEST(Validbnd, TakesBandFrequenciesAndTurnsBandNamesIntoThem) {
       {"{Enter}", 14.2, true, ""},  // nothing typed: the last frequency
       {"13{Enter}", 13.0, false, "Invalid amateur frequency!"},
       {"10.150{Enter}", 10.15, false, "Invalid amateur frequency!"},
+      // the bands of today the field holds, typed or named
+      {"0.136{Enter}", 0.136, true, ""},
+      {"0.475{Enter}", 0.475, true, ""},
+      {"5.357{Enter}", 5.357, true, ""},
+      {"70.2{Enter}", 70.2, true, ""},
+      {"60{Enter}", 5.3, true, ""},
+      {"5{Enter}", 5.3, true, ""},
+      {"4{Enter}", 70.0, true, ""},
+      {"0.138{Enter}", 0.138, false, "Invalid amateur frequency!"},
+      {"71.5{Enter}", 71.5, false, "Invalid amateur frequency!"},
       {"13{Up}", 13.0, true, ""},
       {"13{CtrlW}", 13.0, true, ""},
   };
@@ -138,6 +148,8 @@ TEST(Validmod, NoModeTakesTheModeOfTheFrequencysPartOfTheBand) {
       {14.076, "RTTY"}, {14.099, "RTTY"}, {14.100, "SSB "}, {18.100, "CW  "}, {18.110, "SSB "},
       {24.920, "CW  "}, {24.930, "SSB "}, {3.795, "SSB "},  {1.830, "CW  "},  {7.040, "CW  "},
       {28.090, "RTTY"}, {50.110, "SSB "},
+      // the bands of today: 2200 and 630 m carry no phone; the others count from their edge
+      {0.136, "CW  "},  {0.475, "CW  "},  {5.357, "SSB "},  {70.050, "CW  "}, {70.090, "RTTY"}, {70.200, "SSB "},
   };
   for (const Case& c : cases) {
     Station s("{Enter}{timed}{dump}");
@@ -164,16 +176,31 @@ TEST(Validmod, SpellsOutOneLetterAndWarnsOfModesNoAwardCounts) {
       {"    ", "am{Enter}", "AM  ", ""},
       {"    ", "FM{Enter}", "FM  ", ""},
       {"    ", "X{Enter}", "X   ", "Ineligible for Mode awards!"},
-      {"    ", "PKT{Enter}", "PKT ", "Ineligible for Mode awards!"},
+      {"    ", "XYZ{Enter}", "XYZ ", "Ineligible for Mode awards!"},
       {" CW ", "{Enter}", "CW  ", ""},  // a stored mode with a leading blank moves left
-      {" PKT", "{Enter}", "PKT ", "Ineligible for Mode awards!"},
+      {" XYZ", "{Enter}", "XYZ ", "Ineligible for Mode awards!"},
       {"    ", "X{Up}", "X   ", ""},
+      // today's modes are taken without the warning (the form's picture takes a digit first:
+      // Q65); the image modes still have it, as the spec's SSTV
+      {"    ", "FT8{Enter}", "FT8 ", ""},
+      {"    ", "ft4{Enter}", "FT4 ", ""},
+      {"    ", "JS8{Enter}", "JS8 ", ""},
+      {"    ", "JT65{Enter}", "JT65", ""},
+      {"    ", "PSK3{Enter}", "PSK3", ""},
+      {"    ", "OLIV{Enter}", "OLIV", ""},
+      {"    ", "VARA{Enter}", "VARA", ""},
+      {"    ", "Q65{Enter}", "Q65 ", ""},
+      {"    ", "USB{Enter}", "USB ", ""},
+      {"    ", "C4FM{Enter}", "C4FM", ""},
+      {"    ", "PKT{Enter}", "PKT ", ""},
+      {"    ", "SSTV{Enter}", "SSTV", "Ineligible for Mode awards!"},
+      {"    ", "FAX{Enter}", "FAX ", "Ineligible for Mode awards!"},
   };
   for (const Case& c : cases) {
     Station s(std::string(c.keys) + "{timed}{dump}");
     s.app.buffer.BAND = Value(14.195);
     Value mode(c.preset);
-    EXPECT_TRUE(readField(s, mode, "@! AAXX", VALIDMOD)) << c.keys;  // a warning alone never holds the cursor
+    EXPECT_TRUE(readField(s, mode, kModePicture, VALIDMOD)) << c.keys;  // a warning alone never holds the cursor
     EXPECT_EQ(mode.text(), c.mode) << c.keys;
     EXPECT_EQ(warningSeen(s), c.warning) << c.keys;
   }
@@ -193,12 +220,17 @@ TEST(Validrst, GivesEachModeItsKindOfReport) {
       {"FM  ", "559{Enter}", "55 "}, {"CW  ", "57{Enter}", "579"}, {"RTTY", "57{Enter}", "579"},
       {"SSB ", "57{Enter}", "57 "}, {"CW  ", "579{Enter}", "579"}, {"PKT ", "57{Enter}", "57 "},
       {"PKT ", "5{Enter}", "599"},  {"CW  ", "5{Up}", "5  "},
+      // a dB report keeps its sign in every mode (the older picture "99#" took "-12" as
+      // "12"); a blank typed first is closed up
+      {"FT8 ", "-12{Enter}", "-12"}, {"SSB ", "-12{Enter}", "-12"}, {"CW  ", "+05{Enter}", "+05"},
+      {"RTTY", "-5{Enter}", "-5 "},  {"FT8 ", "-{Enter}", "599"},   {"SSB ", " 59{Enter}", "59 "},
+      {"CW  ", " 57{Enter}", "579"}, {"USB ", "599{Enter}", "59 "}, {"FT8 ", "{Enter}", "599"},
   };
   for (const Case& c : cases) {
     Station s(c.keys);
     s.app.buffer.MODE = Value(c.mode);
     Value report("   ");
-    EXPECT_TRUE(readField(s, report, "99#", VALIDRST)) << c.mode << c.keys;
+    EXPECT_TRUE(readField(s, report, kReportPicture, VALIDRST)) << c.mode << c.keys;
     EXPECT_EQ(report.text(), c.report) << c.mode << c.keys;
   }
 }

@@ -194,6 +194,34 @@ TEST(QsoEntry, EnterThroughTheFormLogsWhatTheFormShowed) {
   EXPECT_EQ(s.app.LASTCALL, "KH6ABC      ");
 }
 
+// Today's modes and bands as typed: modes of ADIF's list keep their text, dB reports their
+// sign, the bands of today their frequency.
+TEST(QsoEntry, TodaysModesReportsAndBandsAreStoredAsTyped) {
+  struct Case {
+    const char *frequency, *mode, *sent, *received;
+    double band;
+    const char *storedMode, *storedSent, *storedReceived;
+  };
+  const Case cases[] = {
+      {"14.074", "FT8", "-12", "+05", 14.074, "FT8", "-12", "+05"},
+      {"5.357", "ft8", "-8", "-15", 5.357, "FT8", "-8", "-15"},
+      {"7.074", "FT4", "", "", 7.074, "FT4", "599", "599"},
+      {"50.313", "Q65", "-20", "+1", 50.313, "Q65", "-20", "+1"},
+      {"14.25", "USB", "599", "57", 14.25, "USB", "59", "57"},
+      {"60", "", "59", "", 5.3, "SSB", "59", "59"},
+      {"0.136", "C", "5", "", 0.136, "CW", "599", "599"},
+      {"4", "JT65", "-1", "-3", 70.0, "JT65", "-1", "-3"},
+  };
+  for (const Case& c : cases) {
+    Station s(std::string("G3ABC{Enter}150324{Enter}1200{Enter}") + c.frequency + "{Enter}" + c.mode + "{Enter}" +
+              c.sent + "{Enter}" + c.received + "{Enter}{PgDn}{Esc}");
+    ASSERT_TRUE(addContacts(s)) << c.frequency << " " << c.mode;
+    const Stored expected{"G3ABC", "G", "", "14", Date::fromYmd(2024, 3, 15), "1200", c.band, c.storedMode,
+                          c.storedSent, c.storedReceived};
+    EXPECT_EQ(storedContacts(s.app), std::vector<Stored>{expected}) << c.frequency << " " << c.mode;
+  }
+}
+
 TEST(QsoEntry, QuickLogTakesTheCallsignAndStampsTheMoment) {
   Station s("UA3ABC{Enter}{CtrlW}", clockAt("2026-03-04 13:37:00"));
   s.app.settings.set("ZKWIKMODE", Value("Y"));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -197,6 +198,37 @@ TEST(TagNeeded, LabelTagTurnsTagsIntoPrintRequests) {
   EXPECT_EQ(flagged(app, "Printqsl"), (std::vector<std::string>{"K2UNSENT", "K3CFM"}));
 }
 
+// A contact on a band of today (2200, 630, 60 m, 4 m) is tagged as one on no band is: no award
+// counts it, and an import keeps only what is tagged.
+TEST(TagNeeded, BandsOfTodayAreTaggedAsContactsOnNoBand) {
+  for (double band : {0.136, 0.475, 5.357, 70.2}) {
+    std::vector<std::vector<std::string>> results;
+    for (double f : {band, 0.0}) {
+      SCOPED_TRACE(std::to_string(f));
+      Station s("ADXZXOX");
+      App& app = s.app;
+      testing::useCountries(app, kCountries);
+      testing::useOblasts(app, testing::manyOblasts(2));
+      std::vector<LoggedContact> log = kLog;
+      log.push_back(contact("DL5TODAY", "DL", f, "FT8", false));
+      LoggedContact ua = testing::oblastContact("UA0A", f, "FT8", false);
+      ua.call = "UA5TODAY";
+      log.push_back(ua);
+      testing::logContacts(app, log);
+      std::vector<std::string> tags;
+      for (int run = 0; run < 4; ++run) {
+        TAGNEED(app, false);
+        const std::vector<std::string> calls = flagged(app, "Tagflag");
+        tags.insert(tags.end(), calls.begin(), calls.end());
+        tags.push_back("|");
+      }
+      results.push_back(tags);
+    }
+    EXPECT_EQ(results[0], results[1]) << band;
+    EXPECT_NE(std::find(results[0].begin(), results[0].end(), "DL5TODAY"), results[0].end()) << band;
+  }
+}
+
 // Random logs with every awkward value a field can hold (no country, "?" and lower-case
 // prefixes, zones and oblasts unknown or malformed, bands off the award bands, modes no award
 // knows, missing and early dates, cards sent and received at random, tags left from before):
@@ -205,8 +237,8 @@ TEST(TagNeeded, ReadRouteTagsWhatTheWalkTags) {
   const char* prefixes[] = {"DL", "G", "K", "KH6", "UA", "UA9", "CE9", "?", "ZZ", "dl"};
   const char* specials[] = {"", "?", "UA0A", "UA0B", "UA0C", "4K0A", "MA", "UA0Z", "?    x"};
   const char* zones[] = {"05", "14", "16", "? ", "00", "41", " 5", "", "40", "01"};
-  const double bands[] = {0, 1.83, 3.6, 5.3, 7.01, 10.12, 14.2, 18.1, 21.2, 24.9, 28.5, 29.8, 50.1, 99.0};
-  const char* modes[] = {"SSB", "CW", "RTTY", "AM", "FM", "FT8", "ssb"};
+  const double bands[] = {0, 1.83, 3.6, 5.3, 7.01, 10.12, 14.2, 18.1, 21.2, 24.9, 28.5, 29.8, 50.1, 99.0, 0.136, 70.2};
+  const char* modes[] = {"SSB", "CW", "RTTY", "AM", "FM", "FT8", "ssb", "USB", "PSK3", "C4FM"};
   const char* calls[] = {"DL1AA", "DL2BB", "G3CC", "K4DD", "UA5EE", "UA9FF", "CE9GG", "W6HH"};
   std::mt19937 random(20261214);
   auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };

@@ -41,8 +41,58 @@ TEST(RulesRndFreq, BandCodesKeepTenAndSixMetresTogether) {
   const Case cases[] = {{1.83, " 1"},   {3.795, " 3"},  {7.04, " 7"},   {10.12, "10"},
                         {14.195, "14"}, {18.1, "18"},   {21.3, "21"},   {24.95, "24"},
                         {28.5, "28"},   {29.65, "28"},  {29.999, "28"}, {50.0, "50"},
-                        {51.0, "50"},   {53.9, "50"},   {144.0, "50"}};
+                        {51.0, "50"},   {53.9, "50"},   {99.0, "50"}};
   for (const auto& c : cases) EXPECT_EQ(RNDFREQ(c.f, -1), c.code) << c.f;
+}
+
+// The bands of today: each has a code of its own (a 4 m or 2 m contact under the 6 m code
+// "50" would be taken for a 6 m card), its names, and no award band identifier.
+TEST(RulesLoggedBands, BandsOfTodayAreLoggedWithTheirCodesAndNames) {
+  struct Case {
+    double f;
+    const char* meters;  // nullptr: no band
+    const char* adif;
+    const char* code;
+  };
+  const Case cases[] = {
+      {0.1357, "2200", "2190m", ".1"}, {0.136, "2200", "2190m", ".1"},  {0.1378, "2200", "2190m", ".1"},
+      {0.1356, nullptr, "", ""},       {0.138, nullptr, "", ""},         {0.472, "630", "630m", ".4"},
+      {0.479, "630", "630m", ".4"},    {0.480, nullptr, "", ""},         {5.060, "60", "60m", " 5"},
+      {5.357, "60", "60m", " 5"},      {5.450, "60", "60m", " 5"},       {5.451, nullptr, "", ""},
+      {70.000, "4", "4m", "70"},       {71.000, "4", "4m", "70"},        {71.001, nullptr, "", ""},
+      {144.000, "2", "2m", "2m"},      {144.174, "2", "2m", "2m"},       {148.000, "2", "2m", "2m"},
+      {148.001, nullptr, "", ""},      {14.195, "20", "20m", "14"},      {50.313, "6", "6m", "50"},
+      {2.000, nullptr, "", ""},        {0, nullptr, "", ""}};
+  for (const auto& c : cases) {
+    const LoggedBand* band = bandOf(c.f);
+    if (!c.meters) {
+      EXPECT_EQ(band, nullptr) << c.f;
+      continue;
+    }
+    ASSERT_NE(band, nullptr) << c.f;
+    EXPECT_STREQ(band->meters, c.meters) << c.f;
+    EXPECT_STREQ(band->adif, c.adif) << c.f;
+    EXPECT_EQ(RNDFREQ(c.f, -1), c.code) << c.f;
+    EXPECT_EQ(band->award, FREQ2EDGE(c.f) != 0) << "the awards count the ten bands only: " << c.f;
+    EXPECT_EQ(bandNamed(c.meters), band);
+    EXPECT_EQ(adifBandNamed(c.adif), band);
+  }
+  EXPECT_EQ(adifBandNamed(" 2190M "), bandNamed("2200"));
+  EXPECT_EQ(adifBandNamed("560m"), nullptr);  // ADIF has it; nobody logs it here
+  EXPECT_EQ(bandNamed("2m"), nullptr);
+}
+
+TEST(RulesLoggedBands, LabelsOfTheBandsOfToday) {
+  struct Case {
+    double f;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {{0.136, 3, " 0.136"}, {0.475, 0, "0.5"},  {5.357, 3, " 5.357"}, {5.357, 0, "5.4"},
+                        {70.2, 3, "70.200"},  {70.2, 0, " 70"},   {144.174, 0, "144"},
+                        // a 2 m frequency gives up its third decimal rather than print asterisks
+                        {144.174, 3, "144.17"}, {147.995, 3, "148.00"}, {144.3, 3, "144.30"}};
+  for (const auto& c : cases) EXPECT_EQ(RNDFREQ(c.f, c.decimals), c.text) << c.f << " " << c.decimals;
 }
 
 TEST(RulesRndFreq, ShortLabelsAndThreeDecimalFrequencies) {
@@ -77,7 +127,9 @@ TEST(RulesBandFreq, BandNamesInMeters) {
   const Case cases[] = {{"160", 1.8}, {"80", 3.5},   {"40", 7.0},  {"30", 10.1},  {"20", 14.0},
                         {"17", 18.1}, {" 17 ", 18.1}, {"15", 21.0}, {"12", 24.9},  {"10", 28.0},
                         {"6", 50.0},  {"2", 0.0},     {"", 0.0},    {"   ", 0.0},  {"06", 0.0},
-                        {"20m", 0.0}, {"1 60", 0.0}};
+                        {"20m", 0.0}, {"1 60", 0.0},
+                        // the contest logs' band names stay the ten bands'
+                        {"60", 0.0},  {"2200", 0.0}};
   for (const auto& c : cases) {
     EXPECT_EQ(BANDFREQ(c.band), c.f) << "'" << c.band << "'";
     if (c.f != 0.0) {
@@ -94,7 +146,10 @@ TEST(RulesMode2Fone, PhoneModesAndOthers) {
   const Case cases[] = {{"SSB ", "Phone"}, {"SSB", "Phone"},   {"AM  ", "Phone"},
                         {"FM  ", "Phone"},  {"CW  ", "CW   "},  {"RTTY", "RTTY "},
                         {"ssb ", "ssb  "},  {" SSB", " SSB "},  {"", " "},
-                        {"SSTV", "SSTV "}};
+                        {"SSTV", "SSTV "},
+                        // of today's modes, the sidebands and digital voice are phone
+                        {"USB ", "Phone"}, {"LSB", "Phone"}, {"C4FM", "Phone"}, {"DSTA", "Phone"},
+                        {"FT8 ", "FT8  "}, {"PSK3", "PSK3 "}};
   for (const auto& c : cases) EXPECT_EQ(MODE2FONE(c.mode), c.category) << "'" << c.mode << "'";
 }
 

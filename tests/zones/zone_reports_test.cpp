@@ -37,7 +37,7 @@ Qso qso(int zone, double band, const char* mode, bool confirm, Date date = Date:
 std::vector<Qso> fiveBandLog(int pairs) {
   const double bands[] = {3.6, 7.01, 14.02, 21.02, 28.02};
   std::vector<Qso> log;
-  for (int i = 0; i < pairs; ++i) log.push_back(qso(1 + i / 5, bands[i % 5], "PSK", true));
+  for (int i = 0; i < pairs; ++i) log.push_back(qso(1 + i / 5, bands[i % 5], "SSTV", true));
   return log;
 }
 
@@ -185,6 +185,27 @@ TEST_F(ZoneReportsTest, MixedApplicationRefusedThenAccepted) {
   app().ws.select(kAreaQso);
   EXPECT_EQ(app().ws.filter(), "");
   EXPECT_FALSE(app().ws.fileExists(app().files.XSCRAP));
+}
+
+// Forty zones confirmed on FT8 make the RTTY application, which lists the FT8 cards; a
+// zone's 60 m card, logged first, is passed over as the status passes it.
+TEST_F(ZoneReportsTest, Ft8ZonesMakeTheRttyApplication) {
+  start("xx{dump}{Down}{Enter}Y{Enter}");
+  std::vector<Qso> log = {qso(5, 5.357, "FT8", true, Date::fromYmd(1995, 6, 1), "SIXTY")};
+  for (int zone = 1; zone <= 40; ++zone)
+    log.push_back(qso(zone, 14.074, "FT8", true, Date::fromYmd(1995, 6, 1), "K" + std::to_string(zone) + "A"));
+  testing::logContacts(app(), log);
+  runs([&] { ZSUBMIT(app()); });
+  ASSERT_GE(dumps().size(), 1u);
+  EXPECT_EQ(testing::dumpRow(dumps()[0], 8), std::string(30, ' ') + "*   Submit Mixed WAZ");
+  EXPECT_EQ(testing::dumpRow(dumps()[0], 9), std::string(30, ' ') + "*   Submit RTTY WAZ");
+  EXPECT_EQ(app().settings.text("ZWAZRY"), "     ?");
+  const std::string file = printed();
+  EXPECT_NE(file.find("Application for RTTY WAZ"), std::string::npos);
+  std::string call = "K5A";
+  call.resize(12, ' ');
+  EXPECT_NE(file.find("    5        " + call + "     01/06/95        1200Z         14          FT8"), std::string::npos);
+  EXPECT_EQ(file.find("SIXTY"), std::string::npos);
 }
 
 // An endorsement: only zone-bands not submitted before are listed and marked; the closing

@@ -80,6 +80,20 @@ const std::vector<StatusCase> kCases = {
      {{"", {1, 1}}, {"f", {1, 1}}, {"sb", {1, 1}}, {"cw", {1, 1}}, {"30", {1, 1}}, {"30cw", {1, 1}}},
      "    ",
      "PSC  "},
+    {"FT8 and FT4 count for RTTY and their bands' RTTY",
+     {qso("05", 14.074, "FT8", true), qso("05", 7.074, "FT4", false)},
+     {{"", {1, 1}}, {"ry", {1, 1}}, {"5b", {2, 1}}, {"20ry", {1, 1}}, {"40ry", {1, 0}}},
+     "  R ",
+     "   R "},
+    {"USB counts as SSB, digital voice as phone",
+     {qso("05", 14.25, "USB", true), qso("05", 21.3, "C4FM", false)},
+     {{"", {1, 1}}, {"f", {1, 1}}, {"sb", {1, 1}}, {"5b", {2, 1}}, {"20sb", {1, 1}}},
+     "S   ",
+     "PS   "},
+    {"the bands of today are passed over",
+     {qso("05", 0.136, "CW", true), qso("05", 0.475, "FT8", true), qso("05", 5.357, "SSB", true),
+      qso("05", 70.2, "SSB", true)},
+     {}},
     {"unknown and blank zones never count",
      {qso("? ", 14.2, "SSB", true), qso("  ", 14.2, "SSB", true), qso("41", 14.2, "SSB", true)},
      {}},
@@ -171,8 +185,8 @@ TEST_F(ZoneStatusTest, NoZonesAbandonsWithItsMessageOnlyWithoutAnyZone) {
 TEST_F(ZoneStatusTest, TallyEqualsTheWalkOnRandomLogs) {
   std::mt19937 random(20260101);
   const std::vector<double> bands = {1.83, 3.5, 3.79, 7.0, 7.29, 10.12, 14.0, 14.35, 18.1, 21.2, 24.9, 28.0,
-                                     29.6, 50.1, 0,    5.3, 29.8,  70.2, 2.5,  24.99};
-  const std::vector<const char*> modes = {"SSB", "CW", "RTTY", "AM", "FM", "SSTV", "PSK"};
+                                     29.6, 50.1, 0,    5.3, 29.8,  70.2, 2.5,  24.99, 0.136, 0.475};
+  const std::vector<const char*> modes = {"SSB", "CW", "RTTY", "AM", "FM", "SSTV", "PSK", "FT8", "USB", "C4FM", "XYZ"};
   const std::vector<const char*> zones = {"01", "05", "13", "21", "39", "40", "? ", "  ", "00", "41", "5 ", "99"};
   const std::vector<Date> dates = {Date(),
                                    Date::fromYmd(1972, 12, 31), Date::fromYmd(1973, 1, 1), Date::fromYmd(1974, 12, 31),
