@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "rules/mode_table.h"
+
 namespace talvo::links {
 namespace {
 
@@ -274,10 +276,10 @@ void RigClient::setReading(const RigReading& reading) {
 
 // ---- modes ----------------------------------------------------------------------------
 
-std::string_view digitalLogMode() {
-  // The one place the log's mode for the radio's data modes is named. RTTY is the digital
-  // mode the log's award rules know today; a log that names FT8 and its kind takes theirs.
-  return "RTTY";
+std::string digitalLogMode() {
+  // The one place the log's mode for the radio's data modes is named: FT8, the digital mode
+  // most contacts are made in today, as the mode table stores it.
+  return storedModeOfName("FT8").value_or("RTTY");
 }
 
 std::string logModeOfRig(std::string_view rigMode) {
@@ -287,18 +289,15 @@ std::string logModeOfRig(std::string_view rigMode) {
   if (m == "RTTY" || m == "RTTYR") return "RTTY";
   if (m == "AM" || m == "AMS" || m == "SAM" || m == "SAL" || m == "SAH" || m == "AMN") return "AM";
   if (m == "FM" || m == "FMN" || m == "WFM") return "FM";
-  if (m.rfind("PKT", 0) == 0) return std::string(digitalLogMode());
+  if (m.rfind("PKT", 0) == 0) return digitalLogMode();
   return "";
 }
 
 std::string rigModeOfLog(std::string_view logMode, double mhz) {
   const std::string m = upper(trimmed(logMode));
   if (m == "SSB") return mhz < 10 && !(mhz >= 5 && mhz < 6) ? "LSB" : "USB";
-  if (m == "CW" || m == "RTTY" || m == "AM" || m == "FM") return m;
-  static const char* const kData[] = {"FT8", "FT4", "JT65", "JT9", "JS8", "PSK", "PSK31", "MFSK", "OLIV",
-                                      "DATA", "DIG", "MSK", "Q65", "FST4", "WSPR", "PKT"};
-  for (const char* d : kData)
-    if (m == d) return "PKTUSB";
+  if (m == "USB" || m == "LSB" || m == "CW" || m == "RTTY" || m == "AM" || m == "FM") return m;
+  if (modeGroup(m) == ModeGroup::kDigital) return "PKTUSB";
   return "";
 }
 

@@ -126,11 +126,11 @@ class RigClient : public platform::StreamListener {
 // data modes (PKTUSB, PKTLSB, PKTFM ...) are the log's digital mode. "" for a mode the log has
 // no name for.
 std::string logModeOfRig(std::string_view rigMode);
-// The mode the log uses for a contact the radio made in one of its data modes.
-std::string_view digitalLogMode();
+// The mode the log uses for a contact the radio made in one of its data modes (FT8).
+std::string digitalLogMode();
 // The radio's mode for a log mode at a frequency: SSB is the sideband of the convention
-// (lower below 10 MHz, except 60 m), the digital modes are upper-sideband data; "" when the
-// radio has no such mode.
+// (lower below 10 MHz, except 60 m), the digital modes of the mode table are upper-sideband
+// data; "" when the radio has no such mode (SSTV, FAX ...).
 std::string rigModeOfLog(std::string_view logMode, double mhz);
 
 }  // namespace talvo::links

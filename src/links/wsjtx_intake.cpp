@@ -12,6 +12,9 @@ namespace {
 
 // Contacts written lately whose other message (WSJT-X sends two for each) may still come.
 constexpr std::size_t kWrittenKept = 64;
+// More contacts than an operator makes in a day wait at the most; a sender that sends more
+// while a form is open cannot fill the memory.
+constexpr std::size_t kMostWaiting = 2000;
 
 std::string pairKey(const WsjtxContact& c) { return c.call + "|" + c.date + "|" + c.time; }
 
@@ -41,7 +44,7 @@ std::string plainSender(const std::string& from) {
 WsjtxIntake::WsjtxIntake(App& app) : app_(app) {}
 
 bool WsjtxIntake::listen(const platform::HostPort& local, const std::string& sender, std::string* problem) {
-  link_ = std::make_unique<platform::DatagramLink>(app_.host.net, static_cast<platform::DatagramListener&>(*this));
+  link_ = std::make_unique<platform::DatagramLink>(app_.host.net, *this);
   if (!link_->bind(local, problem)) {
     link_.reset();
     return false;
@@ -76,6 +79,10 @@ void WsjtxIntake::take(const WsjtxContact& contact) {
                                  [&key](const WsjtxContact& c) { return pairKey(c) == key; });
   if (same != waiting_.end()) {
     if (same->fallback && !contact.fallback) *same = contact;
+    return;
+  }
+  if (waiting_.size() >= kMostWaiting) {
+    ++counts_.overflow;
     return;
   }
   waiting_.push_back(contact);
@@ -135,6 +142,8 @@ const exchange::EntityNumbers& WsjtxIntake::entities() {
 std::vector<std::string> WsjtxIntake::statusLines() const {
   std::string ignored = "WSJT-X ignored: " + std::to_string(counts_.foreign) + " from other senders, " +
                         std::to_string(counts_.malformed) + " malformed";
+  if (counts_.overflow > 0) ignored += ", " + std::to_string(counts_.overflow) + " beyond " +
+                                       std::to_string(kMostWaiting) + " waiting";
   if (!lastMalformed_.empty()) ignored += " (last: " + lastMalformed_ + ")";
   return {
       "WSJT-X: listening on " + local_.text() + ", taking datagrams from " + sender_,

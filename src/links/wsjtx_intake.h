@@ -26,12 +26,13 @@ struct WsjtxCounts {
   std::uint64_t logged = 0;
   std::uint64_t duplicates = 0;   // the log held the contact already
   std::uint64_t unreadable = 0;   // a contact the log could not take
+  std::uint64_t overflow = 0;     // came while too many waited already (a sender gone wild)
   std::uint64_t foreign = 0;      // from another sender than the one allowed
   std::uint64_t malformed = 0;    // not WSJT-X's format, cut short, wrong magic number ...
   std::uint64_t other = 0;        // WSJT-X's other messages (status, decodes ...)
 };
 
-class WsjtxIntake final : private platform::DatagramListener {
+class WsjtxIntake final : public platform::DatagramListener {
  public:
   explicit WsjtxIntake(App& app);
 
@@ -46,8 +47,10 @@ class WsjtxIntake final : private platform::DatagramListener {
   std::size_t waiting() const { return waiting_.size(); }
   std::vector<std::string> statusLines() const;
 
- private:
+  // A datagram and its sender (the listener's own socket hands them over).
   void datagram(std::string_view bytes, const std::string& fromAddress) override;
+
+ private:
   void take(const WsjtxContact& contact);
   const exchange::EntityNumbers& entities();
 

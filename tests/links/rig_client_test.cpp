@@ -215,7 +215,8 @@ TEST_F(RigClientTest, AModeThatIsNoNameIsNeverSent) {
 }
 
 TEST(RigModes, RadioModesAsTheLogNamesThem) {
-  const std::string digital(digitalLogMode());
+  const std::string digital = digitalLogMode();
+  EXPECT_EQ(digital, "FT8");
   const std::pair<const char*, std::string> cases[] = {
       {"USB", "SSB"}, {"LSB", "SSB"}, {"CW", "CW"},    {"CWR", "CW"},       {"RTTY", "RTTY"},
       {"RTTYR", "RTTY"}, {"AM", "AM"}, {"FM", "FM"},   {"WFM", "FM"},       {"pktusb", digital},
@@ -230,8 +231,9 @@ TEST(RigModes, LogModesAsTheRadioNamesThem) {
     double mhz;
     const char* rig;
   } cases[] = {
-      {"SSB", 3.790, "LSB"}, {"SSB", 5.357, "USB"}, {"SSB", 14.195, "USB"}, {"CW ", 7.010, "CW"},
-      {"FT8", 14.074, "PKTUSB"}, {"RTTY", 14.080, "RTTY"}, {"AM", 3.885, "AM"}, {"SSTV", 14.230, ""},
+      {"SSB", 3.790, "LSB"},     {"SSB", 5.357, "USB"},   {"SSB", 14.195, "USB"},  {"CW ", 7.010, "CW"},
+      {"FT8", 14.074, "PKTUSB"}, {"JT65", 14.076, "PKTUSB"}, {"RTTY", 14.080, "RTTY"}, {"AM", 3.885, "AM"},
+      {"LSB", 7.150, "LSB"},     {"SSTV", 14.230, ""},    {"XYZ", 14.2, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(rigModeOfLog(c.log, c.mhz), c.rig) << c.log << " " << c.mhz;
 }
