@@ -1,7 +1,7 @@
 # The README's commands. Both install what they need on a fresh Debian machine, then build
 # incrementally in build/.
 BUILD   := build
-PACKAGES := g++ cmake make ninja-build libncurses-dev libgtest-dev libsqlite3-dev
+PACKAGES := g++ cmake make ninja-build libncurses-dev libgtest-dev libsqlite3-dev libhamlib-utils
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS    ?= 2
 

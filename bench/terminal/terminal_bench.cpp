@@ -10,9 +10,6 @@
 // headless figure is the run to the end of the list less the run to the Edit QSO menu.
 // Prints `RATIO terminal_qso_list <terminal/headless>` (goal: within 3).
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,15 +24,17 @@
 #include <vector>
 
 #include "bench_size.h"
+#include "pty_terminal.h"
 #include "data/station_files.h"
 #include "support/station.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using talvo::bench::Clock;
+using talvo::bench::execProgram;
+using talvo::bench::since;
+using talvo::bench::Terminal;
 
 // The environment of a run of the program on the station in `dir`.
 std::vector<std::string> stationEnvironment(const fs::path& dir) {
@@ -43,77 +42,8 @@ std::vector<std::string> stationEnvironment(const fs::path& dir) {
           "TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir.string()};
 }
 
-[[noreturn]] void execProgram(const fs::path& dir, const std::vector<std::string>& environment) {
-  if (chdir(dir.c_str()) != 0) _exit(127);
-  std::vector<char*> envp;
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(TALVO_BINARY), nullptr};
-  execve(TALVO_BINARY, argv, envp.data());
-  _exit(127);
-}
-
-// The program in a pseudo-terminal: what it drew so far, and keys typed into it.
-class Terminal {
- public:
-  explicit Terminal(const fs::path& dir) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ < 0) throw std::runtime_error("forkpty failed");
-    if (pid_ == 0) execProgram(dir, stationEnvironment(dir));
-  }
-  ~Terminal() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(master_);
-  }
-
-  // Waits until `text` appears in what was drawn after `from` (an offset of the output);
-  // returns the offset just past it.
-  std::size_t waitFor(const std::string& text, std::size_t from = 0, double timeoutSeconds = 600) {
-    const auto start = Clock::now();
-    for (;;) {
-      if (auto at = output_.find(text, from); at != std::string::npos) return at + text.size();
-      if (since(start) > timeoutSeconds) throw std::runtime_error("the terminal never showed \"" + text + "\"");
-      readSome();
-    }
-  }
-  void type(const std::string& keys) {
-    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) throw std::runtime_error("write");
-  }
-  std::size_t drawn() const { return output_.size(); }
-  // Waits for the program to end (it is killed after the time-out).
-  void waitExit(double timeoutSeconds) {
-    const auto start = Clock::now();
-    while (since(start) < timeoutSeconds) {
-      readSome(50);
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;
-      }
-    }
-  }
-
- private:
-  void readSome(int timeoutMillis = 1000) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMillis) <= 0) return;
-    char buffer[65536];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
-  }
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  std::string output_;
-};
-
 double terminalPrintout(const fs::path& dir) {
-  Terminal t(dir);
+  Terminal t(dir, stationEnvironment(dir));
   t.waitFor("X   Exit TALVO", 0, 120);
   t.type("E");
   std::size_t at = t.waitFor("Print QSO List by Country");

@@ -12,6 +12,9 @@
 namespace talvo {
 
 class LiveLinks {
+ protected:
+  virtual void setWaitingSafely(bool safe) = 0;
+
  public:
   virtual ~LiveLinks() = default;
 
@@ -21,6 +24,8 @@ class LiveLinks {
     std::string mode;  // the log's mode ("" : leave it)
   };
 
+  // A radio is linked (it may still not answer).
+  virtual bool rigLinked() const = 0;
   // The entry of contacts begins (true) or ends: the radio is read every so often meanwhile.
   virtual void contactEntry(bool open) = 0;
   // The QSO form is about to be read: its status row shows the radio. For a new contact the
@@ -35,44 +40,29 @@ class LiveLinks {
   // Nothing is half done: the links follow changed settings, and contacts that waited in
   // memory are written now (each with its one-line notice).
   virtual void safePoint() = 0;
-  // While one lives, the program waits at a safe point (the main menu): contacts that
-  // arrive are written at once.
-  class SafeWait {
+  // While one lives, the links know that a state holds (and that it ends with it).
+  template <void (LiveLinks::*Set)(bool)>
+  class While {
    public:
-    explicit SafeWait(LiveLinks* links) : links_(links) {
-      if (links_) links_->setWaitingSafely(true);
+    explicit While(LiveLinks* links) : links_(links) {
+      if (links_) (links_->*Set)(true);
     }
-    ~SafeWait() {
-      if (links_) links_->setWaitingSafely(false);
+    ~While() {
+      if (links_) (links_->*Set)(false);
     }
-    SafeWait(const SafeWait&) = delete;
-    SafeWait& operator=(const SafeWait&) = delete;
+    While(const While&) = delete;
+    While& operator=(const While&) = delete;
 
    private:
     LiveLinks* links_;
   };
-
-  // While one lives, contacts are being entered (the radio is read every so often).
-  class Entry {
-   public:
-    explicit Entry(LiveLinks* links) : links_(links) {
-      if (links_) links_->contactEntry(true);
-    }
-    ~Entry() {
-      if (links_) links_->contactEntry(false);
-    }
-    Entry(const Entry&) = delete;
-    Entry& operator=(const Entry&) = delete;
-
-   private:
-    LiveLinks* links_;
-  };
+  // The program waits at a safe point (the main menu): contacts that arrive are written at once.
+  using SafeWait = While<&LiveLinks::setWaitingSafely>;
+  // Contacts are being entered: the radio is read every so often.
+  using Entry = While<&LiveLinks::contactEntry>;
 
   // How each link stands and what it counted, a line each, for the status page.
   virtual std::vector<std::string> statusLines() const = 0;
-
- protected:
-  virtual void setWaitingSafely(bool safe) = 0;
 };
 
 }  // namespace talvo

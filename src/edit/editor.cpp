@@ -264,6 +264,9 @@ void CLEDIT(App& app, bool APPENDFLAG, const std::string& TITLE, const FormProce
   for (bool INSCREEN = true; INSCREEN;) {
     f.clearRect(2, 0, 4, platform::Screen::kCols - 1);
     if (APPENDFLAG) {
+      // Between two contacts nothing is half done: contacts other programs logged meanwhile
+      // are written now, never into the form.
+      if (app.links && selectedAlias(app) == "QSO") app.links->safePoint();
       INSCREEN = addPass(app, form, SAV_INPUT, fill) == Pass::Again;
     } else {
       if (app.ws.eof()) break;  // nothing (left) to show in this order and filter
@@ -313,6 +316,7 @@ void READQSO(App& app, bool APPENDFLAG, bool QSLFLAG) {
   forms::InProcedure in(app.forms, "READQSO");
   app.ws.select(kAreaQso);
   CLEARAMEM(app);
+  LiveLinks::Entry radioRead(app.links);
   CLEDIT(app, APPENDFLAG, "QSO Input Screen", [QSLFLAG](App& a) { QSO(a, QSLFLAG); });
 }
 

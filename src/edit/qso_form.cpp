@@ -1,5 +1,6 @@
 #include "edit/qso_form.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -8,6 +9,8 @@
 #include "data/record_buffer.h"
 #include "edit/qso_checks.h"
 #include "edit/record_buffer.h"
+#include "platform/keys.h"
+#include "shell/helpers.h"
 
 namespace talvo {
 namespace {
@@ -98,11 +101,38 @@ void layOutDateAndTime(App& app) {
            "TIME");
 }
 
+// The key that reads the radio again into the frequency and mode.
+constexpr int kRadioKey = platform::key::kF5;
+
+void takeRadio(App& app, const std::optional<LiveLinks::RigFill>& fill) {
+  if (!fill) return;
+  if (fill->mhz > 0) app.buffer.BAND = Value(fill->mhz);
+  if (!fill->mode.empty()) {
+    std::string mode = fill->mode;
+    mode.resize(4, ' ');
+    app.buffer.MODE = Value(mode);
+  }
+}
+
+// A new contact is logged where the radio is tuned (the operator may type over it); a key
+// reads the radio again.
+void linkRadio(App& app) {
+  if (!app.links || !app.links->rigLinked()) return;
+  const bool newContact = app.APPENDFLAG && store::trim(app.buffer.CALL.text()).empty();
+  takeRadio(app, app.links->formShown(newContact));
+  app.forms.onKey(kRadioKey, [&app] {
+    const std::optional<LiveLinks::RigFill> fill = app.links->readRig();
+    if (!fill) WARNING(app, "The rig does not answer!", 2);
+    takeRadio(app, fill);
+  });
+}
+
 }  // namespace
 
 void QSO(App& app, bool QSLFLAG) {
   forms::InProcedure in(app.forms, "QSO");
   app.forms.clearRect(kNeedsRow, 0, kNeedsRow, platform::Screen::kCols - 1);  // the last contact's
+  linkRadio(app);
   const bool quickLog = quickLogAdd(app);
   if (quickLog) showStamp(app);
   // The QSL screens are about the cards: their fields come first there.

@@ -710,6 +710,60 @@ bool placeFor(std::string_view name) {
   return kUsed.count(u) != 0;
 }
 
+// The station's country prefixes (those of records not marked for deletion).
+std::unordered_set<std::string> countryPrefixes(App& app) {
+  std::unordered_set<std::string> countries;
+  app.ws.select(kAreaCountry);
+  for (std::uint32_t r = 1; r <= app.ws.table().recordCount(); ++r)
+    if (const char* rec = app.ws.table().record(r); !DbfTable::isDeleted(rec))
+      countries.emplace(store::trimRight(app.ws.table().text(rec, app.ws.table().fieldIndex("Prefix"))));
+  return countries;
+}
+
+// What taking contacts into the log consults and keeps up to date.
+struct Intake {
+  const Reader& reader;
+  const Layout& layout;
+  const std::unordered_set<std::string>& countries;
+  LoggedContacts& logged;  // the contacts taken in are added to it
+};
+
+// One record of another program made a contact of the log: converted, then resolved as the
+// QSO form resolves a typed contact (our own export keeps what it says). Nothing when the
+// record cannot be a contact (the problem is noted) or the log holds its call, date and time
+// already (counted as a duplicate).
+std::optional<Raw> contactOf(App& app, const EntityNumbers& entities, const Intake& in, const AdifRecord& r,
+                             ImportSummary& sum, std::vector<LineProblem>& problems) {
+  for (const AdifField& f : r.fields)
+    if (!placeFor(f.name)) ++sum.ignoredFields[store::upperCase(f.name)];
+  Converted c = in.reader.convert(r);
+  if (!c.failure.empty()) {
+    problems.push_back({r.line, c.failure});
+    return std::nullopt;
+  }
+  const Date date = Date::fromDtos(c.raw[kDate]).value_or(Date());
+  if (in.logged.contains(date, c.raw[kTime], c.raw[kCall])) {
+    ++sum.duplicates;
+    return std::nullopt;
+  }
+  if (r.find(appName(kPrecall))) {
+    // Our own export: the country, identifier and zone as they were logged.
+    const std::string precall(store::trimRight(c.raw[kPrecall]));
+    if (!precall.empty() && precall != "?" && !in.countries.count(precall)) ++sum.unknownCountryPrefix;
+    if (!r.find(appName(kQzone))) {
+      const int zone = zoneNumber(r.find("CQZ") ? *r.find("CQZ") : "");
+      c.raw[kQzone] = padded(zone > 0 ? twoDigits(zone) : "", in.layout.width(kQzone));
+    }
+  } else {
+    const Resolved res = resolve(app, entities, r, c.raw, sum);
+    c.raw[kPrecall] = padded(res.precall, in.layout.width(kPrecall));
+    c.raw[kSpecial] = padded(res.special, in.layout.width(kSpecial));
+    c.raw[kQzone] = padded(res.zone, in.layout.width(kQzone));
+  }
+  in.logged.add(date, c.raw[kTime], c.raw[kCall]);
+  return c.raw;
+}
+
 }  // namespace
 
 long minutesApart(const Date& a, int hhmmA, const Date& b, int hhmmB) {
@@ -791,11 +845,7 @@ ImportSummary importFile(App& app, const EntityNumbers& entities, const fs::path
   }
   sum.records = static_cast<long>(records.size());
 
-  std::unordered_set<std::string> countries;  // the station's country prefixes
-  app.ws.select(kAreaCountry);
-  for (std::uint32_t r = 1; r <= app.ws.table().recordCount(); ++r)
-    if (const char* rec = app.ws.table().record(r); !DbfTable::isDeleted(rec))
-      countries.emplace(store::trimRight(app.ws.table().text(rec, app.ws.table().fieldIndex("Prefix"))));
+  const std::unordered_set<std::string> countries = countryPrefixes(app);
   const DbfTable& table = qsoTable(app);
   const Layout layout(table);
   const Reader reader(layout, &tally);
@@ -803,35 +853,10 @@ ImportSummary importFile(App& app, const EntityNumbers& entities, const fs::path
 
   std::string added;
   for (const AdifRecord& r : records) {
-    for (const AdifField& f : r.fields)
-      if (!placeFor(f.name)) ++sum.ignoredFields[store::upperCase(f.name)];
-    Converted c = reader.convert(r);
-    if (!c.failure.empty()) {
-      problems.push_back({r.line, c.failure});
-      continue;
+    if (const std::optional<Raw> raw = contactOf(app, entities, {reader, layout, countries, logged}, r, sum, problems)) {
+      added += layout.record(*raw);
+      ++sum.added;
     }
-    const Date date = Date::fromDtos(c.raw[kDate]).value_or(Date());
-    if (logged.contains(date, c.raw[kTime], c.raw[kCall])) {
-      ++sum.duplicates;
-      continue;
-    }
-    if (r.find(appName(kPrecall))) {
-      // Our own export: the country, identifier and zone as they were logged.
-      const std::string precall(store::trimRight(c.raw[kPrecall]));
-      if (!precall.empty() && precall != "?" && !countries.count(precall)) ++sum.unknownCountryPrefix;
-      if (!r.find(appName(kQzone))) {
-        const int zone = zoneNumber(r.find("CQZ") ? *r.find("CQZ") : "");
-        c.raw[kQzone] = padded(zone > 0 ? twoDigits(zone) : "", layout.width(kQzone));
-      }
-    } else {
-      const Resolved res = resolve(app, entities, r, c.raw, sum);
-      c.raw[kPrecall] = padded(res.precall, layout.width(kPrecall));
-      c.raw[kSpecial] = padded(res.special, layout.width(kSpecial));
-      c.raw[kQzone] = padded(res.zone, layout.width(kQzone));
-    }
-    logged.add(date, c.raw[kTime], c.raw[kCall]);
-    added += layout.record(c.raw);
-    ++sum.added;
   }
   std::sort(problems.begin(), problems.end(), [](const LineProblem& a, const LineProblem& b) { return a.line < b.line; });
   sum.problems = std::move(problems);
@@ -841,6 +866,42 @@ ImportSummary importFile(App& app, const EntityNumbers& entities, const fs::path
   if (sum.added > 0) replaceLog(app, allRecords(qsoTable(app)) + added);
   app.ws.select(kAreaQso);
   return sum;
+}
+
+std::vector<ContactOutcome> addContacts(App& app, const EntityNumbers& entities, const std::vector<std::string>& adif) {
+  const int selected = app.ws.selected();
+  const std::unordered_set<std::string> countries = countryPrefixes(app);
+  const DbfTable& table = qsoTable(app);
+  const Layout layout(table);
+  Tally tally;
+  const Reader reader(layout, &tally);
+  LoggedContacts logged = LoggedContacts::read(table);
+  std::vector<ContactOutcome> outcomes;
+  for (const std::string& text : adif) {
+    ContactOutcome& out = outcomes.emplace_back();
+    const AdifFile file = readAdif(text);
+    if (file.records.empty()) {
+      out.why = file.problems.empty() ? "it holds no contact" : file.problems.front().why;
+      continue;
+    }
+    ImportSummary sum;
+    std::vector<LineProblem> problems;
+    const std::optional<Raw> raw = contactOf(app, entities, {reader, layout, countries, logged}, file.records.front(),
+                                             sum, problems);
+    if (raw) {
+      app.ws.select(kAreaQso);
+      app.ws.appendRecord(layout.record(*raw));
+      out.kind = ContactOutcome::Kind::Added;
+    } else if (sum.duplicates > 0) {
+      out.kind = ContactOutcome::Kind::Duplicate;
+    } else {
+      out.why = problems.empty() ? "it is no contact" : problems.front().why;
+    }
+  }
+  app.ws.select(kAreaQso);
+  app.ws.flush();
+  app.ws.select(selected);
+  return outcomes;
 }
 
 ConfirmSummary confirmFile(App& app, const fs::path& file, const fs::path& unmatchedFile) {

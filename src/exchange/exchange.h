@@ -69,6 +69,17 @@ struct ImportSummary {
 // Adds the contacts of an ADIF or Cabrillo file (told by its content) to the log.
 ImportSummary importFile(App& app, const EntityNumbers& entities, const std::filesystem::path& file);
 
+// A contact another program hands over while TALVO runs (a logging program's ADIF record over
+// the network), taken in as the import takes a file's contact: the same conversion, the same
+// resolution, refused when the log holds its call, date and time. Each one added is appended
+// to the log as one whole record, with the log's open indexes kept current; nothing is
+// rewritten. The QSO table stands on the last one added; the selected work area is kept.
+struct ContactOutcome {
+  enum class Kind { Added, Duplicate, Unreadable } kind = Kind::Unreadable;
+  std::string why;  // of an Unreadable one
+};
+std::vector<ContactOutcome> addContacts(App& app, const EntityNumbers& entities, const std::vector<std::string>& adif);
+
 struct ConfirmSummary {
   long records = 0;
   long matched = 0;           // Confirm set now

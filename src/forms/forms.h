@@ -95,7 +95,15 @@ class Forms {
     setCursor(false);
     return key;
   }
-  void clearGets() { pending_.clear(); }
+  // A key the pending read hands to an action of the form (as the fields, forgotten when the
+  // read ends). The action may change the fields' variables: afterwards every field shows
+  // what its variable holds, the field being edited only when its own variable changed (so
+  // what the operator is typing stays).
+  void onKey(int key, std::function<void()> action) { pendingKeys_.push_back({key, std::move(action)}); }
+  void clearGets() {
+    pending_.clear();
+    pendingKeys_.clear();
+  }
   bool pendingGets() const { return !pending_.empty(); }
   int lastKey() const { return host_.keyboard.lastKey(); }  // LASTKEY()
   bool updated() const { return updated_; }                 // UPDATED(): a field changed in the last read
@@ -152,7 +160,12 @@ class Forms {
     int line;
   };
 
+  struct FormKey {
+    int key;
+    std::function<void()> action;
+  };
   void showField(EntryField& field, Attr attr);
+  bool runFormKey(int key, EntryField& field);
   void placeCursor(EntryField& field);
   bool handleHotKey(int key, const std::string& field);
   enum class Leave { Stay, Next, Previous, End, Escape };
@@ -163,6 +176,10 @@ class Forms {
   Colours colours_;
   store::DateFormat dates_;
   std::vector<EntryField> pending_;
+  std::vector<FormKey> pendingKeys_;
+  // The read under way: its fields and form keys (a check may run a read of its own).
+  std::vector<EntryField>* readFields_ = nullptr;
+  std::vector<FormKey>* readKeys_ = nullptr;
   bool updated_ = false;
   bool insert_ = false;
   bool messagesOn_ = true;

@@ -30,9 +30,22 @@ void Forms::placeCursor(EntryField& field) {
 int Forms::read() {
   // Taken out first, so a check may lay out and read fields of its own.
   std::vector<EntryField> fields = std::move(pending_);
+  std::vector<FormKey> keys = std::move(pendingKeys_);
   pending_.clear();
+  pendingKeys_.clear();
   updated_ = false;
   if (fields.empty()) return host_.keyboard.lastKey();
+  struct Current {
+    Forms& forms;
+    std::vector<EntryField>* fields;
+    std::vector<FormKey>* keys;
+    ~Current() {
+      forms.readFields_ = fields;
+      forms.readKeys_ = keys;
+    }
+  } outer{*this, readFields_, readKeys_};
+  readFields_ = &fields;
+  readKeys_ = &keys;
 
   const bool cursorWasVisible = host_.screen.cursorVisible();
   host_.screen.setCursorVisible(true);
@@ -104,6 +117,7 @@ Forms::Leave Forms::editField(EntryField& field, int& exitKey) {
       case key::kEnd: field.end(); continue;
       case key::kCtrlU: field.undo(dates_); continue;
       default:
+        if (runFormKey(k, field)) continue;
         if (k >= 32 && k <= 255 && k != 127) field.type(static_cast<char>(k), insert_);
         continue;
     }
@@ -125,6 +139,26 @@ Forms::Leave Forms::editField(EntryField& field, int& exitKey) {
     exitKey = k;
     return leave;
   }
+}
+
+bool Forms::runFormKey(int key, EntryField& field) {
+  if (!readKeys_ || !readFields_) return false;
+  for (const FormKey& formKey : *readKeys_) {
+    if (formKey.key != key) continue;
+    std::vector<store::Value> before;
+    for (EntryField& f : *readFields_) before.push_back(f.variable());
+    formKey.action();
+    for (std::size_t i = 0; i < readFields_->size(); ++i) {
+      EntryField& f = (*readFields_)[i];
+      const bool changed = !(f.variable() == before[i]);
+      if (changed) updated_ = true;
+      if (&f == &field && !changed) continue;
+      f.load(dates_, false);
+      if (&f != &field) showField(f, colours_.unselected);
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace talvo::forms

@@ -121,7 +121,9 @@ class TerminalBackend : public Backend {
       std::int64_t waitMs = -1;
       if (deadline >= 0) waitMs = std::max<std::int64_t>(0, deadline - monotonicMillis());
       const bool keyboardReady = net_->wait(STDIN_FILENO, waitMs);
-      if (!net_->empty()) present(screen);
+      // What the sources changed shows now, unless a key waits: it is read first, and the
+      // screen is shown again before the next wait anyway.
+      if (!keyboardReady && !net_->empty()) present(screen);
       if (net_->news()) return key::kNews;
       if (!keyboardReady && deadline >= 0 && monotonicMillis() >= deadline) return key::kNone;
     }

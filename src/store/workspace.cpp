@@ -831,6 +831,16 @@ void Workspace::appendBlank() {
   placeAt(a, a.table->recordCount());
 }
 
+void Workspace::appendRecord(std::string_view raw) {
+  Area& a = openArea();
+  if (raw.size() != static_cast<std::size_t>(a.table->recordLength()))
+    throw StoreFault("a record of " + std::to_string(raw.size()) + " bytes for " + a.alias + ", whose records have " +
+                     std::to_string(a.table->recordLength()));
+  appendRaw(a, raw, /*held=*/false);
+  a.found = false;
+  placeAt(a, a.table->recordCount());
+}
+
 void Workspace::deleteRecord() {
   Area& a = openArea();
   if (a.eof) throw StoreFault("no current record in " + a.alias + " to delete");

@@ -116,6 +116,9 @@ class Workspace : private AreaResolver {
 
   // ---- changes ----
   void appendBlank();
+  // Appends one whole record given as the table's bytes (deletion flag first) in one write,
+  // keeping the open indexes current, and stands on it.
+  void appendRecord(std::string_view raw);
   void replace(std::string_view field, const Value& value);
   void replace(const std::vector<std::pair<std::string, Value>>& fields);
   void deleteRecord();

@@ -70,8 +70,13 @@ void mainMenu(App& app, const SpotLinks& spots) {
     for (;;) {
       app.forms.clear();
       app.forms.say(1, 0, CENTER("TALVO Main Menu"));
+      if (app.links) app.links->safePoint();
       app.host.keyboard.clear();
-      app.MENUCHOICE = app.forms.menu(kMainMenu, app.MENUCHOICE);
+      {
+        // Contacts that arrive while the menu waits are written at once.
+        LiveLinks::SafeWait safe(app.links);
+        app.MENUCHOICE = app.forms.menu(kMainMenu, app.MENUCHOICE);
+      }
       if (app.MINIFILES && app.MENUCHOICE != 1) app.ws.deleteFile(app.files.XQSOSPCL);
       if (app.MENUCHOICE == kExitChoice) break;
       runChoice(app, app.MENUCHOICE, spots);

@@ -14,6 +14,7 @@
 #include "install/install.h"
 #include "links/cluster_client.h"
 #include "links/link_settings.h"
+#include "links/station_links.h"
 #include "quickcheck/quickcheck.h"
 #include "rules/callsign.h"
 #include "rules/rule_functions.h"
@@ -119,6 +120,26 @@ store::DbfTable::Fingerprint logState(App& app) {
   return app.ws.table().fingerprint();
 }
 
+// The station's live links serve the main menu's run: the screens find them in App::links,
+// and the keyboard hands them the news of their sources, until the run ends.
+class LinksInPlace {
+ public:
+  LinksInPlace(App& app, links::StationLinks& links) : app_(app) {
+    app.links = &links;
+    app.host.keyboard.setNewsHook([&links] { links.news(); });
+    links.configure();
+  }
+  ~LinksInPlace() {
+    app_.host.keyboard.setNewsHook({});
+    app_.links = nullptr;
+  }
+  LinksInPlace(const LinksInPlace&) = delete;
+  LinksInPlace& operator=(const LinksInPlace&) = delete;
+
+ private:
+  App& app_;
+};
+
 void configureForms(App& app) {
   app.forms.setMessages(true, 21, true);
   app.forms.setCursor(false);
@@ -133,21 +154,26 @@ void leave(App& app) {
 }
 
 // The DX-cluster link for the run of the main menu, with what the spots screen needs of it.
-// The keyboard's news hook lets the spots screen show spots as they come.
+// The keyboard's news hook, the station links' first, lets the spots screen show spots as
+// they come.
 class ClusterInPlace {
  public:
-  explicit ClusterInPlace(App& app)
-      : app_(app), cluster_(app.host.net, [&app] { return app.host.clock.nowSeconds(); }) {
+  ClusterInPlace(App& app, links::StationLinks& links)
+      : app_(app), links_(links), cluster_(app.host.net, [&app] { return app.host.clock.nowSeconds(); }) {
     follow();
     spots_.store = &cluster_.spots();
     spots_.status = [this] { return cluster_.status(); };
     spots_.opening = [this] { follow(); };
     spots_.onNews = &onNews_;
     app.host.keyboard.setNewsHook([this] {
+      links_.news();
       if (onNews_) onNews_();
     });
   }
-  ~ClusterInPlace() { app_.host.keyboard.setNewsHook({}); }
+  ~ClusterInPlace() {
+    links::StationLinks& links = links_;
+    app_.host.keyboard.setNewsHook([&links] { links.news(); });
+  }
   ClusterInPlace(const ClusterInPlace&) = delete;
   ClusterInPlace& operator=(const ClusterInPlace&) = delete;
 
@@ -162,6 +188,7 @@ class ClusterInPlace {
   }
 
   App& app_;
+  links::StationLinks& links_;
   links::ClusterClient cluster_;
   std::function<void()> onNews_;
   SpotLinks spots_;
@@ -215,9 +242,14 @@ int run(App& app, const CommandLine& line) {
   }
   reportUnreadableValues(app);
   const auto logAtStart = logState(app);
-  ClusterInPlace cluster(app);
-  showTitle(app);
-  mainMenu(app, cluster.spots());
+  links::StationLinks links(app);
+  {
+    LinksInPlace inPlace(app, links);
+    ClusterInPlace cluster(app, links);
+    showTitle(app);
+    mainMenu(app, cluster.spots());
+    links.safePoint();  // contacts that came as the operator left
+  }
   if (!(logState(app) == logAtStart)) store::backupTable(app.ws, app.files.XQSO);
   leave(app);
   app.forms.say(11, 0, CENTER("Thank you for using TALVO!"));

@@ -50,16 +50,6 @@ platform::Screen waitingScreen(const platform::Screen& screen, const std::functi
   return screen;
 }
 
-// A station as the program finds it at start-up: its tables and settings file in `dir`,
-// after `prepare` (when given) has had its way with the station.
-void plantStation(const fs::path& dir, const std::function<void(App&)>& prepare = {}) {
-  Station s("", fixedClock());
-  if (prepare) prepare(s.app);
-  saveSettings(s.app);
-  s.app.ws.closeAll();
-  fs::copy(s.headless.dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
-
 // Options for a whole run of the program over the station planted in `dir`.
 HeadlessAppOptions stationRun(const fs::path& dir) {
   HeadlessAppOptions options = fixedClock();
@@ -73,7 +63,7 @@ HeadlessAppOptions stationRun(const fs::path& dir) {
 platform::Screen programScreen(const std::string& keys, const std::function<void(App&)>& prepare = {},
                                const std::function<void(const fs::path&)>& damage = {}) {
   testing::TempDir dir;
-  plantStation(dir.path(), prepare);
+  testing::plantStation(dir.path(), prepare, fixedClock());
   if (damage) damage(dir.path());
   HeadlessApp t(keys, stationRun(dir.path()));
   return waitingScreen(t.screen(), [&] { TALVO(t.app, {}); });
@@ -96,7 +86,7 @@ class StopAtPause : public platform::HeadlessBackend {
 
 platform::Screen titleScreen() {
   testing::TempDir dir;
-  plantStation(dir.path());
+  testing::plantStation(dir.path(), {}, fixedClock());
   platform::Drives::Config drives;
   drives.directories['C'] = dir.path();
   drives.directories['A'] = TALVO_SHIPPED_DIR;
@@ -166,6 +156,12 @@ platform::Screen setupScreen() {
   return waitingScreen(s.app.host.screen, [&] { SETUPDX(s.app); });
 }
 
+// Past the station's seven screens (eight Esc) to the page of its links.
+platform::Screen setupLinksScreen() {
+  Station s("{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}", fixedClock());
+  return waitingScreen(s.app.host.screen, [&] { SETUPDX(s.app); });
+}
+
 // The oblast statistics, asked for from the oblast menu, over a few Soviet contacts.
 platform::Screen oblastStatistics() {
   return programScreen("OD", [](App& app) {
@@ -208,6 +204,7 @@ const GoldenCase kCases[] = {
        });
      }},
     {"setup_options", setupScreen},
+    {"setup_links", setupLinksScreen},
     {"oblast_menu", [] { return programScreen("O"); }},
     {"oblast_statistics", oblastStatistics},
     {"zone_menu", [] { return programScreen("Z"); }},

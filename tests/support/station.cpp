@@ -22,6 +22,16 @@ void copyShipped(const std::filesystem::path& dir, const char* shipped, const st
 
 }  // namespace
 
+void plantStation(const std::filesystem::path& dir, const std::function<void(App&)>& prepare,
+                  HeadlessAppOptions options) {
+  Station s("", std::move(options));
+  if (prepare) prepare(s.app);
+  saveSettings(s.app);
+  s.app.ws.closeAll();
+  std::filesystem::copy(s.headless.dir(), dir,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
 void logContacts(App& app, const std::vector<LoggedContact>& contacts) {
   store::Workspace& ws = app.ws;
   ws.select(kAreaQso);

@@ -9,6 +9,8 @@
 // the prefix table built and the beam headings computed, as installation leaves them.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,12 @@ struct LoggedContact {
   std::string manager = "";
   std::string qsldata = "";
 };
+
+// A station as the program finds it at start-up, installed from the shipped tables for
+// W1HAM: its tables and settings file in `dir`, after `prepare` (when given) has had its way
+// with the station (its settings included). `options` make the App that installs it.
+void plantStation(const std::filesystem::path& dir, const std::function<void(App&)>& prepare = {},
+                  HeadlessAppOptions options = {});
 
 // Appends the contacts to QSO, every field written, and leaves QSO selected.
 void logContacts(App& app, const std::vector<LoggedContact>& contacts);

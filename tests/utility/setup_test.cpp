@@ -201,10 +201,10 @@ TEST(StationSetup, PositionChecksRefuseOutOfRangeValuesWithTheirMessages) {
 }
 
 TEST(StationSetup, TheLinksPageRefusesWhatTheLinksCouldNotUse) {
-  // Past the station's seven screens. The rig on: "radio" is no host:port, ":4532" mends it;
-  // a listening address, a port and a spot lifetime out of range are refused and restored.
+  // Past the station's seven screens. The rig on: "radio" is no host:port, "radio:4532" is
+  // one; a listening address, a port and a spot lifetime out of range are refused and restored.
   Station s("{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}"
-            "Y{Enter}radio{Enter}{timed}{dump}:4532{Enter}"
+            "Y{Enter}radio{Enter}{timed}{dump}radio:4532{Enter}"
             "{Enter}x{Enter}{timed}{dump}{CtrlU}{Enter}70000{Enter}{timed}{dump}{CtrlU}{Enter}"
             "{Enter}{Enter}{Enter}{Enter}0{Enter}{timed}{dump}{CtrlU}{Enter}");
   s.app.settings.set("ZRIG_ADDR", Value(std::string(40, ' ')));

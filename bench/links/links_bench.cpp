@@ -1,0 +1,143 @@
+// How long a key takes to show on the QSO form while the live links are busy: the radio read
+// every 0.75 s through rigctld (Hamlib's dummy radio, or a stand-in answering as it does) and
+// 100 WSJT-X datagrams a second arriving, against the same program with no links.
+//
+//   talvo_bench_links [keys]      (default 400 keys; TALVO_BENCH_SMALL: 24)
+//
+// The built program runs in a pseudo-terminal of 80x25 (the terminal backend, real time);
+// the QSO form is opened and letters are typed into the callsign field one at a time, each
+// timed from its write to its echo (Ctrl-U empties the field every eight). Prints the median
+// echo of each, then `RATIO live_links_key_echo <with links/without>` (goal: within 1.2).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_size.h"
+#include "data/station_files.h"
+#include "pty_terminal.h"
+#include "support/loopback_server.h"
+#include "support/station.h"
+#include "support/wsjtx_datagrams.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using talvo::bench::Clock;
+using talvo::bench::since;
+using talvo::bench::Terminal;
+
+// Letters that no escape sequence of the terminal and no other text of the form holds, so
+// their echo is told apart from everything else drawn.
+constexpr const char* kLetters = "QVYZNOUE";
+
+// Hamlib's dummy radio when it is installed, otherwise a stand-in that answers as rigctld does.
+std::string radioAddress(talvo::testing::Rigctld& rigctld, std::unique_ptr<talvo::testing::LoopbackServer>& standIn) {
+  if (rigctld.running()) {
+    rigctld.command("F 14025000");
+    rigctld.command("M CW 0");
+    return rigctld.address();
+  }
+  standIn = std::make_unique<talvo::testing::LoopbackServer>([](int fd) {
+    std::string line;
+    while (talvo::testing::readLine(fd, &line)) {
+      if (line == "+f") talvo::testing::writeAll(fd, "get_freq:\nFrequency: 14025000\nRPRT 0\n");
+      if (line == "+m") talvo::testing::writeAll(fd, "get_mode:\nMode: CW\nPassband: 500\nRPRT 0\n");
+    }
+  });
+  return standIn->address();
+}
+
+// A child that sends WSJT-X's status message to the port 100 times a second until stopped.
+class DatagramStream {
+ public:
+  explicit DatagramStream(int port) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    alarm(600);
+    const std::string status = talvo::testing::Datagram::header(1).u64(14074000).text("FT8").text("K1ABC").bytes;
+    for (;;) {
+      talvo::testing::sendDatagram(port, status);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~DatagramStream() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+std::vector<std::string> environment(const fs::path& dir, const std::vector<std::string>& links) {
+  std::vector<std::string> env = {"TALVO_CALL=W1HAM", "TALVO_DRIVE_A=" TALVO_SHIPPED_DIR, "TERM=xterm",
+                                  "PATH=/usr/bin:/bin", "HOME=" + dir.string()};
+  env.insert(env.end(), links.begin(), links.end());
+  return env;
+}
+
+// The median seconds from a key to its echo over `keys` keys typed on a new contact's form.
+double medianEcho(const fs::path& dir, const std::vector<std::string>& links, long keys) {
+  Terminal t(dir, environment(dir, links));
+  std::size_t at = t.waitFor("X   Exit TALVO", 0, 120);
+  t.type("E");
+  at = t.waitFor("Add QSOs", at);
+  t.type("A");
+  t.waitFor("QSO Input Screen", at);
+  t.drain(0.5);
+  std::vector<double> echoes;
+  const std::string letters = kLetters;
+  for (long i = 0; i < keys; ++i) {
+    const std::string key(1, letters[static_cast<std::size_t>(i) % letters.size()]);
+    const std::size_t from = t.drawn();
+    const auto start = Clock::now();
+    t.type(key);
+    t.waitFor(key, from, 30);
+    echoes.push_back(since(start));
+    if (i % letters.size() == letters.size() - 1) {
+      t.type("\x15");  // Ctrl-U: the field empty again
+      t.drain(0.02);
+    }
+  }
+  t.type("\x1b");
+  t.drain(0.2);
+  t.type("X");
+  t.drain(0.2);
+  t.type("X");
+  t.waitExit(30);
+  std::nth_element(echoes.begin(), echoes.begin() + static_cast<long>(echoes.size() / 2), echoes.end());
+  return echoes[echoes.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long keys = talvo::bench::benchSize(argc, argv, 400, 24);
+  talvo::testing::Station station;
+  station.app.settings.set("ZVERSION", talvo::store::Value(std::string("1.86")));
+  talvo::saveSettings(station.app);
+  station.app.ws.closeAll();
+  const fs::path dir = station.headless.dir();
+
+  const double without = medianEcho(dir, {}, keys);
+
+  talvo::testing::Rigctld rigctld;
+  std::unique_ptr<talvo::testing::LoopbackServer> standIn;
+  const std::string radio = radioAddress(rigctld, standIn);
+  const int wsjtxPort = talvo::testing::freeLoopbackPort();
+  DatagramStream datagrams(wsjtxPort);
+  const double with = medianEcho(dir, {"TALVO_RIG=" + radio, "TALVO_WSJTX=" + std::to_string(wsjtxPort)}, keys);
+
+  std::printf("%ld keys: median echo %.3f ms without links, %.3f ms with the radio polled (%s) and 100 datagrams/s\n",
+              keys, without * 1e3, with * 1e3, rigctld.running() ? "rigctld" : "a stand-in");
+  std::printf("RATIO live_links_key_echo %.2f\n", with / std::max(without, 1e-6));
+  return 0;
+}
