@@ -131,8 +131,8 @@ void linkRadio(App& app) {
 
 void QSO(App& app, bool QSLFLAG) {
   forms::InProcedure in(app.forms, "QSO");
-  linkRadio(app);
   app.forms.clearRect(kNeedsRow, 0, kNeedsRow, platform::Screen::kCols - 1);  // the last contact's
+  linkRadio(app);
   const bool quickLog = quickLogAdd(app);
   if (quickLog) showStamp(app);
   // The QSL screens are about the cards: their fields come first there.

@@ -154,21 +154,26 @@ void leave(App& app) {
 }
 
 // The DX-cluster link for the run of the main menu, with what the spots screen needs of it.
-// The keyboard's news hook lets the spots screen show spots as they come.
+// The keyboard's news hook, the station links' first, lets the spots screen show spots as
+// they come.
 class ClusterInPlace {
  public:
-  explicit ClusterInPlace(App& app)
-      : app_(app), cluster_(app.host.net, [&app] { return app.host.clock.nowSeconds(); }) {
+  ClusterInPlace(App& app, links::StationLinks& links)
+      : app_(app), links_(links), cluster_(app.host.net, [&app] { return app.host.clock.nowSeconds(); }) {
     follow();
     spots_.store = &cluster_.spots();
     spots_.status = [this] { return cluster_.status(); };
     spots_.opening = [this] { follow(); };
     spots_.onNews = &onNews_;
     app.host.keyboard.setNewsHook([this] {
+      links_.news();
       if (onNews_) onNews_();
     });
   }
-  ~ClusterInPlace() { app_.host.keyboard.setNewsHook({}); }
+  ~ClusterInPlace() {
+    links::StationLinks& links = links_;
+    app_.host.keyboard.setNewsHook([&links] { links.news(); });
+  }
   ClusterInPlace(const ClusterInPlace&) = delete;
   ClusterInPlace& operator=(const ClusterInPlace&) = delete;
 
@@ -183,6 +188,7 @@ class ClusterInPlace {
   }
 
   App& app_;
+  links::StationLinks& links_;
   links::ClusterClient cluster_;
   std::function<void()> onNews_;
   SpotLinks spots_;
@@ -244,8 +250,8 @@ int run(App& app, const CommandLine& line) {
   links::StationLinks links(app);
   {
     LinksInPlace inPlace(app, links);
+    ClusterInPlace cluster(app, links);
     showTitle(app);
-    ClusterInPlace cluster(app);
     mainMenu(app, cluster.spots());
     links.safePoint();  // contacts that came as the operator left
   }

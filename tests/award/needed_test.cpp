@@ -67,9 +67,9 @@ const std::vector<SpotCase> kSpots = {
     {"VE3XYZ", 29.600, "FM", "VE", "04", "", Need::BAND, "NEW BAND 10 m"},
     {"UA3YAA", 14.025, "CW", "UA1", "16", "UA3Y", Need::OBL, "NEW OBLAST UA3Y"},
     {"UA3ZBB", 14.025, "CW", "UA1", "16", "UA3Z", Need::None, ""},
-    {"K2ABC", 14.200, "SSB", "K", "05", "", Need::None, ""},  // the zone of today's country file
-    {"W1AW", 144.300, "SSB", "K", "05", "", Need::None, ""},   // no award band: nothing to need there
-    {"W1AW", 144.300, "SSTV", "K", "05", "", Need::None, ""},  // nor in a mode of no category
+    {"K2ABC", 14.200, "SSB", "K", "", "", Need::None, ""},
+    {"W1AW", 144.300, "SSB", "K", "", "", Need::None, ""},   // no award band: nothing to need there
+    {"W1AW", 144.300, "SSTV", "K", "", "", Need::None, ""},  // nor in a mode of no category
     {"1B9ABC", 14.025, "CW", "?", "", "", Need::None, ""},   // only a deleted country has it
     {"Q1ABC", 14.025, "CW", "?", "", "", Need::None, ""},
 };

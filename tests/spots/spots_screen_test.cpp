@@ -33,6 +33,7 @@ using testing::Station;
 class TunedRadio final : public LiveLinks {
  public:
   std::vector<std::string> tuned;
+  bool rigLinked() const override { return true; }
   void contactEntry(bool) override {}
   std::optional<RigFill> formShown(bool) override { return std::nullopt; }
   std::optional<RigFill> readRig() override { return std::nullopt; }
