@@ -45,6 +45,19 @@ void reopenQsoIndexes(App& app) {
   app.ws.goTop();
 }
 
+void restoreQsoAfterMenu(App& app, const std::string& menuIndex) {
+  store::Workspace& ws = app.ws;
+  ws.select(kAreaQso);
+  ws.setFilter("");
+  if (app.MINIFILES) {
+    reopenQsoIndexes(app);
+    ws.goTop();
+    ws.deleteFile(menuIndex);
+  } else {
+    ws.setOrder(kOrderPrefix);
+  }
+}
+
 void openStationFiles(App& app) {
   const FileNames& f = app.files;
   for (const std::string* scratch : {&f.XSPOOL1, &f.XSPOOL2, &f.XSPOOL3, &f.XSCRAP, &f.XSCRAP2})
