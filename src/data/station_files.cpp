@@ -76,6 +76,19 @@ void removeLeftoverScratch(App& app) {
   }
 }
 
+void restoreQsoAfterMenu(App& app, const std::string& menuIndex) {
+  store::Workspace& ws = app.ws;
+  ws.select(kAreaQso);
+  ws.setFilter("");
+  if (app.MINIFILES) {
+    reopenQsoIndexes(app);
+    ws.goTop();
+    ws.deleteFile(menuIndex);
+  } else {
+    ws.setOrder(kOrderPrefix);
+  }
+}
+
 void openStationFiles(App& app) {
   const FileNames& f = app.files;
   for (const std::string* scratch : {&f.XSCRAP, &f.XSCRAP2})

@@ -2,6 +2,8 @@
 // tables with their index files at start-up.
 #pragma once
 
+#include <string>
+
 #include "data/app.h"
 
 namespace talvo {
@@ -36,5 +38,10 @@ void openStationFiles(App& app);
 
 // Reopens QSO's indexes of the index set in force (after a temporary index, an import ...).
 void reopenQsoIndexes(App& app);
+
+// QSO as the rest of the program expects it after a menu that filtered and ordered it its
+// own way: no filter; the reduced index set back to its two indexes, with `menuIndex` (the
+// index file the menu built for itself) deleted; the full set back in prefix order.
+void restoreQsoAfterMenu(App& app, const std::string& menuIndex);
 
 }  // namespace talvo

@@ -160,20 +160,10 @@ void runChoice(App& app, int choice) {
   }
 }
 
-// QSO without filter; the reduced set back to its two indexes and the oblast index built
-// for this menu deleted; the full set back in prefix order.
+// QSO as before the menu, the oblast index built for it deleted.
 void leaveMenu(App& app) {
-  store::Workspace& ws = app.ws;
   app.forms.setMessages(true, 21, true);
-  ws.select(kAreaQso);
-  ws.setFilter("");
-  if (app.MINIFILES) {
-    reopenQsoIndexes(app);
-    ws.goTop();
-    ws.deleteFile(app.files.XQSOSPCL);
-  } else {
-    ws.setOrder(kOrderPrefix);
-  }
+  restoreQsoAfterMenu(app, app.files.XQSOSPCL);
 }
 
 }  // namespace

@@ -90,21 +90,12 @@ void runChoice(App& app, int choice) {
   }
 }
 
-// QSO without filter; the reduced set back to its two indexes and the date index built for
-// this menu erased; the scratch index file erased.
+// QSO as before the menu, the date index built for it deleted; the scratch index file
+// deleted.
 void leaveMenu(App& app) {
-  store::Workspace& ws = app.ws;
   app.forms.setMessages(true, 21, true);
-  ws.select(kAreaQso);
-  ws.setFilter("");
-  if (app.MINIFILES) {
-    reopenQsoIndexes(app);
-    ws.goTop();
-    ws.deleteFile(app.files.XQSODATE);
-  } else {
-    ws.setOrder(kOrderPrefix);
-  }
-  ws.deleteFile(app.files.XSCRAP);
+  restoreQsoAfterMenu(app, app.files.XQSODATE);
+  app.ws.deleteFile(app.files.XSCRAP);
 }
 
 }  // namespace
