@@ -18,6 +18,16 @@ std::string_view trimmed(std::string_view s) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// FNV-1a: the calls are short, and the index only needs them spread.
+std::uint64_t hashOf(std::string_view text) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  return h;
+}
+
+// The slot a hash starts probing at.
+std::uint64_t slotOf(std::uint64_t hash) { return (hash * 0x9E3779B97F4A7C15ull) >> 20; }
+
 // Marks after the call that leave the station where its call says.
 bool stays(std::string_view part) { return part == "P" || part == "M" || part == "QRP" || part == "A"; }
 
@@ -36,14 +46,44 @@ std::string withArea(std::string_view call, char area) {
 }  // namespace
 
 TodayPrefixes::TodayPrefixes(TodayTable table) : table_(std::move(table)), versionDate_(table_.versionDate()) {
+  std::vector<const TodayRow*> exact, prefixes;
   for (const TodayRow& r : table_.rows) {
     if (r.kind == 'X') {
-      exact_[r.call].push_back(&r);
+      exact.push_back(&r);
     } else if (r.kind == 'P') {
-      prefixes_[r.call].push_back(&r);
+      prefixes.push_back(&r);
       longest_ = std::max(longest_, r.call.size());
     }
   }
+  exact_.build(std::move(exact));
+  prefixes_.build(std::move(prefixes));
+}
+
+void TodayPrefixes::RowIndex::build(std::vector<const TodayRow*> rows) {
+  // Rows of one call together, in table order.
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const TodayRow* a, const TodayRow* b) { return hashOf(a->call) < hashOf(b->call); });
+  rows_ = std::move(rows);
+  std::size_t size = 16;
+  while (size < rows_.size() * 2) size *= 2;
+  slots_.assign(size, Slot{});
+  mask_ = size - 1;
+  for (std::size_t i = 0; i < rows_.size();) {
+    const std::uint64_t hash = hashOf(rows_[i]->call);
+    std::size_t end = i;
+    while (end < rows_.size() && hashOf(rows_[end]->call) == hash) ++end;
+    std::uint64_t at = slotOf(hash) & mask_;
+    while (slots_[at].count) at = (at + 1) & mask_;
+    slots_[at] = {hash, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end - i)};
+    i = end;
+  }
+}
+
+std::pair<const TodayRow* const*, std::size_t> TodayPrefixes::RowIndex::find(std::uint64_t hash) const {
+  if (slots_.empty()) return {nullptr, 0};
+  for (std::uint64_t at = slotOf(hash) & mask_; slots_[at].count; at = (at + 1) & mask_)
+    if (slots_[at].hash == hash) return {rows_.data() + slots_[at].first, slots_[at].count};
+  return {nullptr, 0};
 }
 
 std::shared_ptr<TodayPrefixes> TodayPrefixes::unreadable(std::string why) {
@@ -52,11 +92,10 @@ std::shared_ptr<TodayPrefixes> TodayPrefixes::unreadable(std::string why) {
   return out;
 }
 
-const TodayRow* TodayPrefixes::inForce(const RowMap& map, std::string_view key, const store::Date& day) const {
-  auto it = map.find(key);
-  if (it == map.end()) return nullptr;
-  for (const TodayRow* r : it->second)
-    if (r->inForce(day)) return r;
+const TodayRow* TodayPrefixes::inForce(const RowIndex& index, std::string_view key, const store::Date& day) const {
+  const auto [rows, count] = index.find(hashOf(key));
+  for (std::size_t i = 0; i < count; ++i)
+    if (rows[i]->call == key && rows[i]->inForce(day)) return rows[i];
   return nullptr;
 }
 

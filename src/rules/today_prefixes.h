@@ -51,18 +51,30 @@ class TodayPrefixes {
   const std::string& problem() const { return problem_; }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using RowMap = std::unordered_map<std::string, std::vector<const TodayRow*>, Hash, std::equal_to<>>;
+  // The rows by the hash of their call, in one flat open-addressed table: a look-up is one or
+  // two probes into a contiguous array (a call's look-up makes half a dozen).
+  class RowIndex {
+   public:
+    void build(std::vector<const TodayRow*> rows);
+    // The rows whose call hashes as `key` does (callers compare the call).
+    std::pair<const TodayRow* const*, std::size_t> find(std::uint64_t hash) const;
 
-  const TodayRow* inForce(const RowMap& map, std::string_view key, const store::Date& day) const;
+   private:
+    struct Slot {
+      std::uint64_t hash = 0;
+      std::uint32_t first = 0, count = 0;  // count 0: an empty slot
+    };
+    std::vector<Slot> slots_;
+    std::vector<const TodayRow*> rows_;
+    std::uint64_t mask_ = 0;
+  };
+
+  const TodayRow* inForce(const RowIndex& index, std::string_view key, const store::Date& day) const;
   const TodayRow* longestPrefix(std::string_view root, const store::Date& day) const;
 
   TodayTable table_;
   std::string problem_;
-  RowMap exact_, prefixes_;
+  RowIndex exact_, prefixes_;
   std::size_t longest_ = 0;
   store::Date versionDate_;
   mutable std::uint64_t countryGeneration_ = 0;
