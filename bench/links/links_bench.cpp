@@ -1,13 +1,15 @@
 // How long a key takes to show on the QSO form while the live links are busy: the radio read
 // every 0.75 s through rigctld (Hamlib's dummy radio, or a stand-in answering as it does) and
-// 100 WSJT-X datagrams a second arriving, against the same program with no links.
+// 100 WSJT-X datagrams a second arriving; then 100 DX-cluster spots a second arriving; each
+// against the same program with no links.
 //
 //   talvo_bench_links [keys]      (default 400 keys; TALVO_BENCH_SMALL: 24)
 //
 // The built program runs in a pseudo-terminal of 80x25 (the terminal backend, real time);
 // the QSO form is opened and letters are typed into the callsign field one at a time, each
 // timed from its write to its echo (Ctrl-U empties the field every eight). Prints the median
-// echo of each, then `RATIO live_links_key_echo <with links/without>` (goal: within 1.2).
+// echo of each, then `RATIO live_links_key_echo <with links/without>` and `RATIO
+// cluster_spots_key_echo <with spots/without>` (goals: within 1.2).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +79,23 @@ class DatagramStream {
   pid_t pid_ = -1;
 };
 
+// A cluster node on a loopback port: it takes the login, then sends 100 spots a second, each
+// of another call, until stopped.
+std::unique_ptr<talvo::testing::LoopbackServer> spotStream() {
+  return std::make_unique<talvo::testing::LoopbackServer>([](int fd) {
+    talvo::testing::writeAll(fd, "login: ");
+    std::string line;
+    if (!talvo::testing::readLine(fd, &line)) return;
+    for (long i = 0;; ++i) {
+      char spot[128];
+      std::snprintf(spot, sizeof spot, "DX de W3LPL:     %7.1f  K%ldAB%c        CW 599                         1200Z\r\n",
+                    14000.0 + static_cast<double>(i % 300), i % 10, static_cast<char>('A' + i % 26));
+      talvo::testing::writeAll(fd, spot);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+}
+
 std::vector<std::string> environment(const fs::path& dir, const std::vector<std::string>& links) {
   std::vector<std::string> env = {"TALVO_CALL=W1HAM", "TALVO_DRIVE_A=" TALVO_SHIPPED_DIR, "TERM=xterm",
                                   "PATH=/usr/bin:/bin", "HOME=" + dir.string()};
@@ -139,5 +158,10 @@ int main(int argc, char** argv) {
   std::printf("%ld keys: median echo %.3f ms without links, %.3f ms with the radio polled (%s) and 100 datagrams/s\n",
               keys, without * 1e3, with * 1e3, rigctld.running() ? "rigctld" : "a stand-in");
   std::printf("RATIO live_links_key_echo %.2f\n", with / std::max(without, 1e-6));
+
+  const std::unique_ptr<talvo::testing::LoopbackServer> node = spotStream();
+  const double spots = medianEcho(dir, {"TALVO_CLUSTER=" + node->address()}, keys);
+  std::printf("%ld keys: median echo %.3f ms with 100 cluster spots/s arriving\n", keys, spots * 1e3);
+  std::printf("RATIO cluster_spots_key_echo %.2f\n", spots / std::max(without, 1e-6));
   return 0;
 }
