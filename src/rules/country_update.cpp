@@ -18,15 +18,7 @@ namespace {
 constexpr const char* kShippedCountries = "DXC.DBF";
 constexpr const char* kShippedToday = "DXTODAY.DBF";
 
-std::string padded(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.append(width - out.size(), ' ');
-  return out;
-}
-
 std::string trimmed(std::string_view text) { return std::string(store::trim(text)); }
-
-std::string twoDigits(int n) { return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)}; }
 
 std::map<std::string, KnownCountry> stationCountries(App& app) {
   store::Workspace& ws = app.ws;
