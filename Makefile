@@ -36,11 +36,11 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# The tests include one tiny run of every benchmark, so the benchmarks are built too. Then
-# the same tests again under the sanitizers, in their own build folder.
+# The tests include one tiny run of every benchmark (so the benchmarks are built too) and a
+# replay of the fuzz seeds. The same tests under the sanitizers are `make test-sanitize`, in
+# their own build folder.
 test:
 	$(MAKE) test-plain
-	$(MAKE) test-sanitize
 
 test-plain: configure
 	cmake -DTALVO_WERROR=$(WERROR) $(BUILD) >/dev/null
