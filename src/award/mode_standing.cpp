@@ -1,5 +1,7 @@
 #include "award/mode_standing.h"
 
+#include "rules/mode_table.h"
+
 namespace talvo {
 
 std::string ModeStanding::modeText() const {
@@ -16,14 +18,17 @@ void ModeStanding::takeFlags(const GroupSummary& p) {
   CFMF = p.modesConfirmed & 1, CFMCW = p.modesConfirmed & 2, CFMRY = p.modesConfirmed & 4;
 }
 
-ModeGroup modeGroup(std::string_view mode) {
-  if (mode == "SSB " || mode == "AM  " || mode == "FM  ") return kPhoneMode;
-  if (mode == "CW  ") return kCwMode;
-  if (mode == "RTTY") return kRttyMode;
+AwardMode awardMode(std::string_view mode) {
+  switch (modeGroup(mode)) {
+    case ModeGroup::kPhone: return kPhoneMode;
+    case ModeGroup::kCw: return kCwMode;
+    case ModeGroup::kDigital: return kRttyMode;
+    case ModeGroup::kNone: break;
+  }
   return kNoMode;
 }
 
-void ModeStanding::addContact(ModeGroup mode, bool confirmed) {
+void ModeStanding::addContact(AwardMode mode, bool confirmed) {
   WKD = true;
   if (mode == kPhoneMode) WKDF = true;
   if (mode == kCwMode) WKDCW = true;
@@ -35,7 +40,7 @@ void ModeStanding::addContact(ModeGroup mode, bool confirmed) {
   if (mode == kRttyMode) CFMRY = true;
 }
 
-bool ModeStanding::neededIn(ModeGroup mode) const {
+bool ModeStanding::neededIn(AwardMode mode) const {
   if (mode == kPhoneMode) return WKDF && !CFMF;
   if (mode == kCwMode) return WKDCW && !CFMCW;
   if (mode == kRttyMode) return WKDRY && !CFMRY;

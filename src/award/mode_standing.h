@@ -13,11 +13,11 @@
 namespace talvo {
 
 // The mode groups the awards count (bit m of a GroupSummary's mode masks).
-enum ModeGroup { kNoMode = -1, kPhoneMode = 0, kCwMode = 1, kRttyMode = 2 };
+enum AwardMode { kNoMode = -1, kPhoneMode = 0, kCwMode = 1, kRttyMode = 2 };
 
-// The group of a mode as stored (four characters, so trailing blanks agree): SSB, AM and FM
-// are Phone; CW and RTTY their own; any other mode none.
-ModeGroup modeGroup(std::string_view mode);
+// The group a mode as stored counts in, by the mode table's award group: the phone modes are
+// Phone, CW its own, today's digital modes with RTTY; any other mode none.
+AwardMode awardMode(std::string_view mode);
 
 struct ModeStanding {
   bool WKD = false, CFM = false, WKDF = false, CFMF = false, WKDCW = false, CFMCW = false, WKDRY = false,
@@ -28,9 +28,9 @@ struct ModeStanding {
   // The flags a group's summary of the one-read route gives.
   void takeFlags(const GroupSummary& summary);
   // One contact of the walk counted in: worked, in its mode group, and confirmed when it is.
-  void addContact(ModeGroup mode, bool confirmed);
+  void addContact(AwardMode mode, bool confirmed);
   // Worked in the mode group but not confirmed in it.
-  bool neededIn(ModeGroup mode) const;
+  bool neededIn(AwardMode mode) const;
   // Whether the group's unconfirmed contacts may still be needed: nothing confirmed, or a
   // mode group worked and not confirmed.
   bool anyNeeded() const { return !CFM || neededIn(kPhoneMode) || neededIn(kCwMode) || neededIn(kRttyMode); }

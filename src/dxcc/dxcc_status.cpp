@@ -27,15 +27,15 @@ using store::blanks;
 
 // The mode group a contact counts in for DXCC: CW only from STDATECW on. Dates as YYYYMMDD
 // text, where an empty date (blanks) sorts before every day.
-ModeGroup modeCategory(std::string_view mode, std::string_view date, std::string_view STDATECW) {
-  const ModeGroup group = modeGroup(mode);
+AwardMode modeCategory(std::string_view mode, std::string_view date, std::string_view STDATECW) {
+  const AwardMode group = awardMode(mode);
   return group == kCwMode && date < STDATECW ? kNoMode : group;
 }
 
 // What one contact adds to its country, whichever route found it.
 struct ContactFacts {
   int band;           // 0..9
-  ModeGroup mode;
+  AwardMode mode;
   bool confirmed;
   bool fiveBandDate;  // Date on or after STDATE5B
 };

@@ -1001,7 +1001,7 @@ std::vector<ContactOutcome> addContacts(App& app, const EntityNumbers& entities,
     ContactOutcome& out = outcomes.emplace_back();
     const AdifFile file = readAdif(text);
     if (file.records.empty()) {
-      out.why = file.problems.empty() ? "it holds no contact" : file.problems.front().why;
+      out.why = file.problems.empty() ? "it holds no contact" : file.problems[0].why;
       continue;
     }
     ImportSummary sum;

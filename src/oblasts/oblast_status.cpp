@@ -30,7 +30,7 @@ constexpr std::array<bool, 10> kNineBands = {true, true, true, true, true, true,
 
 // What one contact adds to its oblast, whichever route found it. An unconfirmed contact
 // never lowers a band already confirmed, so the contact order does not matter.
-void applyContact(OblastStatus& s, int band, ModeGroup mode, bool confirmed) {
+void applyContact(OblastStatus& s, int band, AwardMode mode, bool confirmed) {
   s.addContact(mode, confirmed);
   char& mark = s.marks[static_cast<std::size_t>(band)];
   if (confirmed) {
@@ -103,7 +103,7 @@ class LogTally {
       if (!follows_(f, rec)) continue;
       const int band = bands.get(t, rec, f.band, awardBandOf);
       if (band < 0 || band >= kOblastBands) continue;  // counts for nothing, as in the walk
-      tally_.group(f.text(rec, f.special)).add(band, modeGroup(f.text(rec, f.mode)), f.confirmed(rec), false);
+      tally_.group(f.text(rec, f.special)).add(band, awardMode(f.text(rec, f.mode)), f.confirmed(rec), false);
     }
   }
 
@@ -140,7 +140,7 @@ class LogTally {
       const bool unknown = known.empty() || known == "?";
       const GroupSummary* p = unknown ? nullptr : tally_.claimed(special);
       const int band = bands.get(t, rec, f.band, awardBandOf);
-      if (unknown || (p && p->needs(band < kOblastBands ? band : -1, modeGroup(f.text(rec, f.mode)))))
+      if (unknown || (p && p->needs(band < kOblastBands ? band : -1, awardMode(f.text(rec, f.mode)))))
         out.push_back(r);
     }
     return out;
@@ -177,7 +177,7 @@ class MergedWalk {
   const char* record() const { return ws_.table().record(ws_.recno()); }
   std::string_view specialHere() const { return fields_->text(record(), fields_->special); }
   bool confirmedHere() const { return fields_->confirmed(record()); }
-  ModeGroup modeHere() const { return modeGroup(fields_->text(record(), fields_->mode)); }
+  AwardMode modeHere() const { return awardMode(fields_->text(record(), fields_->mode)); }
 
   // The contacts ahead of every oblast in the tagging order (Special up to "?    "): those
   // whose oblast is still unknown -- Special blank or "?" -- are needed when unconfirmed.
