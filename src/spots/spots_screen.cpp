@@ -207,7 +207,7 @@ std::string spotLine(const HeldSpot& held, const NeedAnswer& answer) {
   const Spot& s = held.spot;
   char frequency[16];
   std::snprintf(frequency, sizeof frequency, "%9.1f", s.khz);
-  char time[8] = "     ";
+  char time[16] = "     ";
   if (s.hhmm >= 0) std::snprintf(time, sizeof time, "%04dZ", s.hhmm);
   const std::string prefix = answer.prefix == "?" ? "?" : answer.prefix;
   std::string line = fitted(frequency, 9) + "  " + fitted(s.call, 12) + " " + fitted(prefix, 5) + "  " +
