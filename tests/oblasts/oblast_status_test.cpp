@@ -72,7 +72,7 @@ const StatusCase kStatusCases[] = {
      {kNone, "    X    |P  ", kNone, kNone}},
     {"PhoneWorkedCwConfirmed",
      {oblastContact("UA3A", 7.05, "SSB", false), oblastContact("UA3A", 14.01, "CW", true),
-      oblastContact("UA3A", 21.1, "RTTY", false), oblastContact("UA3A", 28.1, "PKT", true)},
+      oblastContact("UA3A", 21.1, "RTTY", false), oblastContact("UA3A", 28.1, "SSTV", true)},
      {kNone, kNone, "  / X / X|pCr", kNone}},
     {"SixMetresOnlyIsNotWorked", {oblastContact("UA1A", 50.1, "SSB", true)}, {kNone, kNone, kNone, kNone}},
     {"DeletedOblastCounts", {oblastContact("UC-A", 1.83, "CW", true)}, {kNone, kNone, kNone, "X        | C "}},
