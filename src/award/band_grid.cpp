@@ -22,10 +22,10 @@ void BandGrid::row(std::string_view description, std::string_view marks) {
 }
 
 std::string BandGrid::rule() const {
-  const std::string& HL = app_.HL;
+  const std::string& horizontal = app_.HL;
   std::string r;
-  for (int i = 0; i < 42; ++i) r += HL;
-  for (int band = 0; band < 9; ++band) r += app_.printer.grid.XL + HL + HL + HL;
+  for (int i = 0; i < 42; ++i) r += horizontal;
+  for (int band = 0; band < 9; ++band) r += app_.printer.grid.XL + horizontal + horizontal + horizontal;
   return r + app_.printer.grid.EL;
 }
 

@@ -41,10 +41,10 @@ bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
 
 // The category of a stored mode on a date given as YYYYMMDD text (blanks when empty, which
 // sorts before every day): the mode's award group, CW only from STDATECW on.
-int categoryOf(std::string_view mode, std::string_view dateText, std::string_view STDATECW) {
+int categoryOf(std::string_view mode, std::string_view dateText, std::string_view cwStart) {
   switch (modeGroup(mode)) {
     case ModeGroup::kPhone: return kPhoneCategory;
-    case ModeGroup::kCw: return dateText >= STDATECW ? kCwCategory : -1;
+    case ModeGroup::kCw: return dateText >= cwStart ? kCwCategory : -1;
     case ModeGroup::kDigital: return kDigitalCategory;
     case ModeGroup::kNone: break;
   }
@@ -67,8 +67,8 @@ bool oblastIdentifier(std::string_view special) {
   return (!special.empty() && special.front() == 'U') || special.substr(0, 2) == "4K";
 }
 bool countsForOblast(std::string_view precall, std::string_view special, std::string_view dateText,
-                     std::string_view STDATOBL) {
-  return oblastCountry(precall) && oblastIdentifier(special) && dateText >= STDATOBL;
+                     std::string_view oblastStart) {
+  return oblastCountry(precall) && oblastIdentifier(special) && dateText >= oblastStart;
 }
 
 // Moves the work areas the look-ups use back where they stood, and the selection, however
@@ -207,15 +207,15 @@ class LogCounts {
     const std::size_t known = facts_.size();
     facts_.resize(count);
     hashes_.resize(count);
-    const std::string STDATECW = dtosText(app_.awards.STDATECW);
-    const std::string STDATOBL = dtosText(app_.awards.STDATOBL);
+    const std::string cwStart = dtosText(app_.awards.STDATECW);
+    const std::string oblastStart = dtosText(app_.awards.STDATOBL);
     for (std::uint32_t r = 1; r <= count; ++r) {
       const char* record = t.record(r);
       const std::uint64_t hash = hashOf(t, f, record);
       const std::size_t i = r - 1;
       if (i < known && hashes_[i] == hash) continue;
       if (i < known) remove(facts_[i]);
-      facts_[i] = factOf(t, f, record, STDATECW, STDATOBL);
+      facts_[i] = factOf(t, f, record, cwStart, oblastStart);
       hashes_[i] = hash;
       add(facts_[i], 1);
     }
@@ -231,18 +231,18 @@ class LogCounts {
     return h;
   }
 
-  Fact factOf(const store::DbfTable& t, const Fields& f, const char* record, const std::string& STDATECW,
-              const std::string& STDATOBL) {
+  Fact factOf(const store::DbfTable& t, const Fields& f, const char* record, const std::string& cwStart,
+              const std::string& oblastStart) {
     Fact fact;
     const std::string_view precall = t.text(record, f.precall);
     const std::string_view special = t.text(record, f.special);
     const std::string_view date = t.text(record, f.date);
     fact.band = static_cast<std::int8_t>(bands_.get(t, record, f.band, awardBandOf));
-    fact.mode = static_cast<std::int8_t>(categoryOf(t.text(record, f.mode), date, STDATECW));
+    fact.mode = static_cast<std::int8_t>(categoryOf(t.text(record, f.mode), date, cwStart));
     fact.confirmed = isTrue(t.text(record, f.confirm)[0]);
     fact.zone = static_cast<std::uint8_t>(zoneNumber(t.text(record, f.zone)));
     fact.country = idOf(countryIds_, countries_, precall);
-    if (countsForOblast(precall, special, date, STDATOBL)) fact.oblast = idOf(oblastIds_, oblasts_, special);
+    if (countsForOblast(precall, special, date, oblastStart)) fact.oblast = idOf(oblastIds_, oblasts_, special);
     return fact;
   }
 
@@ -414,19 +414,19 @@ class CallResolver {
     ws.select(kAreaCountry);
     if (!ws.seek(store::Value(key))) return r;
     r.deleted = !countryCountedOn(app_, date);
-    const std::string CZONES(store::trim(ws.fieldText("CZONES")));
+    const std::string countryZones(store::trim(ws.fieldText("CZONES")));
     const bool soviet = isSovietPrefix(prefix);
-    const bool needsSpecial = CZONES.size() > 2 || soviet || prefix == "KH6" || prefix == "KL7";
+    const bool needsSpecial = countryZones.size() > 2 || soviet || prefix == "KH6" || prefix == "KL7";
     if (!needsSpecial) {
-      r.zone = CZONES;
+      r.zone = countryZones;
     } else {
       const std::string special = FINDSPCL(app_, prefix, call);
       if (oblastCountry(prefix) && oblastIdentifier(special) && !(date < app_.awards.STDATOBL))
         r.oblast = std::string(store::trimRight(special));
       if (undetermined(special) && !soviet) {
         r.zone.clear();
-      } else if (CZONES.size() <= 2 && !soviet) {
-        r.zone = CZONES;
+      } else if (countryZones.size() <= 2 && !soviet) {
+        r.zone = countryZones;
       } else {
         ws.select(kAreaCountry);
         ws.seek(store::Value(key));  // the zone of a Soviet identifier "?" is the country's

@@ -12,13 +12,13 @@ struct FileNames {
   std::string XCTYRAW, XCTY, XCTYPFX;
   std::string XOBLRAW, XOBL, XOBLI;
   std::string XDXPXRAW, XDXPX, XDXPXI;
-  std::string XTODAYRAW, XTODAY;  // the dated prefix table of today's calls (rules/today_table.h)
+  std::string todayRaw, today;  // the dated prefix table of today's calls (rules/today_table.h)
   std::string XCTQSO6, XCTQSO7, XNAQSO;
   std::string XSCRAP, XSCRAP2;
   std::string XSPOOL1, XSPOOL2, XSPOOL3;
 
   // DRIVE is "" or "B:"; USERSUFFIX as SUFFIX gives it.
-  static FileNames derive(const std::string& DRIVE, const std::string& USERSUFFIX);
+  static FileNames derive(const std::string& drive, const std::string& userSuffix);
 };
 
 }  // namespace talvo

@@ -45,7 +45,7 @@ void printSummary(App& app, ReportPage& page, const DxccTally& all, const DxccTa
   counts(all.WKDTOTRY, all.CFMTOTRY, active.CFMTOTRY, "countries confirmed RTTY.");
   empty(4);
   for (std::size_t b = 0; b < kAwardBands.size(); ++b)
-    counts(all.WKDTOTB[b], all.CFMTOTB[b], active.CFMTOTB[b], "countries confirmed on " + bandLabel(b));
+    counts(all.workedByBand[b], all.confirmedByBand[b], active.confirmedByBand[b], "countries confirmed on " + bandLabel(b));
   std::string rule = blanks(5);
   for (int i = 0; i < 70; ++i) rule += app.HL;
   page.line(rule);
@@ -139,22 +139,22 @@ constexpr int kColumnLines = 50;
 std::string neededEntry(App& app) {
   store::Workspace& ws = app.ws;
   ws.select(kAreaCountry);
-  const std::string PREFIX = ws.fieldText("Prefix");
-  const std::string NAME = ws.fieldText("NAME");
+  const std::string prefix = ws.fieldText("Prefix");
+  const std::string name = ws.fieldText("NAME");
   app.forms.clearRect(12, 0, 12, 79);
-  app.forms.say(12, 30, "Checking country " + PREFIX);
+  app.forms.say(12, 30, "Checking country " + prefix);
   CHECK_ESC(app);
   ws.select(kAreaQso);
-  while (!ws.eof() && ws.fieldText("Precall") < PREFIX) ws.skip();
-  if (ws.eof() || ws.fieldText("Precall") != PREFIX) return blanks(6) + PREFIX + blanks(2) + NAME;
+  while (!ws.eof() && ws.fieldText("Precall") < prefix) ws.skip();
+  if (ws.eof() || ws.fieldText("Precall") != prefix) return blanks(6) + prefix + blanks(2) + name;
   bool confirmed = false;
-  for (; !ws.eof() && ws.fieldText("Precall") == PREFIX; ws.skip()) confirmed = confirmed || ws.field("Confirm").logical();
-  return confirmed ? std::string() : blanks(4) + "*" + " " + PREFIX + blanks(2) + NAME;
+  for (; !ws.eof() && ws.fieldText("Precall") == prefix; ws.skip()) confirmed = confirmed || ws.field("Confirm").logical();
+  return confirmed ? std::string() : blanks(4) + "*" + " " + prefix + blanks(2) + name;
 }
 
 }  // namespace
 
-void PRNEED(App& app, const std::string& TITLE, const std::string& FILTER) {
+void PRNEED(App& app, const std::string& title, const std::string& filter) {
   forms::InProcedure in(app.forms, "PRNEED");
   if (!CHKPRN(app)) return;
   pleaseWait(app, "TALVO is analyzing your DXCC needs.");
@@ -162,7 +162,7 @@ void PRNEED(App& app, const std::string& TITLE, const std::string& FILTER) {
   store::Workspace& ws = app.ws;
   ws.select(kAreaQso);
   ws.setOrder(kOrderPrefix);
-  ws.setFilter(FILTER);
+  ws.setFilter(filter);
   ws.goTop();
   ws.select(kAreaCountry);
   ws.setFilter("( .NOT.Deleted)");
@@ -173,19 +173,19 @@ void PRNEED(App& app, const std::string& TITLE, const std::string& FILTER) {
       return !ws.eof();
     };
     while (countriesLeft()) {
-      std::vector<std::string> COLUMN_BUF(kColumnLines);
-      for (int COL_COUNT = 1; COL_COUNT <= 2 && countriesLeft(); ++COL_COUNT) {
-        for (int LINECOUNT = 0; LINECOUNT < kColumnLines && countriesLeft();) {
+      std::vector<std::string> columnBuffer(kColumnLines);
+      for (int columnCount = 1; columnCount <= 2 && countriesLeft(); ++columnCount) {
+        for (int lineCount = 0; lineCount < kColumnLines && countriesLeft();) {
           const std::string entry = neededEntry(app);
-          if (!entry.empty()) COLUMN_BUF[static_cast<std::size_t>(LINECOUNT++)] += entry;
+          if (!entry.empty()) columnBuffer[static_cast<std::size_t>(lineCount++)] += entry;
           ws.select(kAreaCountry);
           ws.skip();
         }
       }
       pleaseWait(app, "TALVO is printing a Countries Needed List.");
-      page.say(1, 0, CENTER(app.USERCALL + " Countries Needed List for " + TITLE));
+      page.say(1, 0, CENTER(app.USERCALL + " Countries Needed List for " + title));
       page.say(1, 70, page.today());
-      for (int i = 0; i < kColumnLines; ++i) page.say(6 + i, 0, COLUMN_BUF[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < kColumnLines; ++i) page.say(6 + i, 0, columnBuffer[static_cast<std::size_t>(i)]);
       page.eject();
     }
   });

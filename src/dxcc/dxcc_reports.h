@@ -17,6 +17,6 @@ void DNEEDLIST(App& app);
 
 // The needed list of one category: TITLE names the award in the heading, FILTER is the QSO
 // condition of the category ("" for all contacts).
-void PRNEED(App& app, const std::string& TITLE, const std::string& FILTER);
+void PRNEED(App& app, const std::string& title, const std::string& filter);
 
 }  // namespace talvo

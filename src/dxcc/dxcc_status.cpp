@@ -27,9 +27,9 @@ using store::blanks;
 
 // The mode group a contact counts in for DXCC: CW only from STDATECW on. Dates as YYYYMMDD
 // text, where an empty date (blanks) sorts before every day.
-AwardMode modeCategory(std::string_view mode, std::string_view date, std::string_view STDATECW) {
+AwardMode modeCategory(std::string_view mode, std::string_view date, std::string_view cwStart) {
   const AwardMode group = awardMode(mode);
-  return group == kCwMode && date < STDATECW ? kNoMode : group;
+  return group == kCwMode && date < cwStart ? kNoMode : group;
 }
 
 // What one contact adds to its country, whichever route found it.
@@ -52,9 +52,9 @@ void applyContact(CountryStatus& s, const ContactFacts& c, bool deletedCountry) 
 }
 
 void addToTally(DxccTally& t, const CountryStatus& s) {
-  countBandMarks(s.cells, t.WKDTOTB, t.CFMTOTB);
+  countBandMarks(s.cells, t.workedByBand, t.confirmedByBand);
   for (std::size_t b = 0; b < s.cells.size(); ++b)
-    if (s.cells[b] == 'X') ++t.W5DTOTB[b], ++t.C5MTOTB[b];
+    if (s.cells[b] == 'X') ++t.worked5ByBand[b], ++t.confirmed5ByBand[b];
   t.add(s);
 }
 
@@ -70,8 +70,8 @@ class LogTally {
     app.ws.select(kAreaQso);
     const store::DbfTable& t = app.ws.table();
     QsoFields f(t);
-    const std::string STDATECW = dtosText(app.awards.STDATECW);
-    const std::string STDATE5B = dtosText(app.awards.STDATE5B);
+    const std::string cwStart = dtosText(app.awards.STDATECW);
+    const std::string fiveBandStart = dtosText(app.awards.STDATE5B);
     const std::uint32_t n = t.recordCount();
     BandTextCache<int> bands;
     for (std::uint32_t r = 1; r <= n; ++r) {
@@ -82,7 +82,7 @@ class LogTally {
       if (band < 0) continue;  // counts for nothing, as in the walk
       const std::string_view date = f.text(rec, f.date);
       tally_.group(f.text(rec, f.precall))
-          .add(band, modeCategory(f.text(rec, f.mode), date, STDATECW), confirmed, date >= STDATE5B);
+          .add(band, modeCategory(f.text(rec, f.mode), date, cwStart), confirmed, date >= fiveBandStart);
     }
   }
 
@@ -110,7 +110,7 @@ class LogTally {
   std::vector<std::uint32_t> needed(App& app) const {
     const store::DbfTable& t = app.ws.table();
     QsoFields f(t);
-    const std::string STDATECW = dtosText(app.awards.STDATECW);
+    const std::string cwStart = dtosText(app.awards.STDATECW);
     std::vector<std::uint32_t> out;
     const std::uint32_t n = t.recordCount();
     BandTextCache<int> bands;
@@ -121,7 +121,7 @@ class LogTally {
       const GroupSummary* p = precall == "?    " ? nullptr : tally_.claimed(precall);
       if (precall == "?    " ||
           (p && p->needs(bands.get(t, rec, f.band, awardBandOf),
-                         modeCategory(f.text(rec, f.mode), f.text(rec, f.date), STDATECW))))
+                         modeCategory(f.text(rec, f.mode), f.text(rec, f.date), cwStart))))
         out.push_back(r);
     }
     return out;
@@ -135,10 +135,10 @@ class LogTally {
 
 class MergedWalk {
  public:
-  MergedWalk(App& app, bool TAGNEED)
+  MergedWalk(App& app, bool tagNeeded)
       : app_(app),
         ws_(app.ws),
-        TAGNEED_(TAGNEED),
+        tagNeeded_(tagNeeded),
         STDATECW_(dtosText(app.awards.STDATECW)),
         STDATE5B_(dtosText(app.awards.STDATE5B)) {
     ws_.select(kAreaQso);
@@ -147,13 +147,13 @@ class MergedWalk {
     ws_.goTop();
   }
 
-  CountryStatus statusOf(const std::string& PREFIX, bool deleted) {
+  CountryStatus statusOf(const std::string& prefix, bool deleted) {
     CountryStatus s;
     ws_.select(kAreaQso);
     // Contacts of prefixes without a (visible) country, and of "?", are never counted.
-    while (!ws_.eof() && precallHere() < PREFIX) ws_.skip();
-    for (int band = 0; band < 10; ++band) step_->run(PREFIX, band, [&] { CHKBAND(s, band, deleted); });
-    if (TAGNEED_ && s.WKD) tagByMode(s, PREFIX);
+    while (!ws_.eof() && precallHere() < prefix) ws_.skip();
+    for (int band = 0; band < 10; ++band) step_->run(prefix, band, [&] { CHKBAND(s, band, deleted); });
+    if (tagNeeded_ && s.WKD) tagByMode(s, prefix);
     return s;
   }
 
@@ -179,12 +179,12 @@ class MergedWalk {
     const ContactFacts c = factsHere();
     const char cell = s.cells[static_cast<std::size_t>(band)];
     applyContact(s, c, deleted);
-    if (TAGNEED_ && !c.confirmed && cell != 'X' && cell != '*') ws_.replace("Tagflag", store::Value(true));
+    if (tagNeeded_ && !c.confirmed && cell != 'X' && cell != '*') ws_.replace("Tagflag", store::Value(true));
   }
 
-  void tagByMode(const CountryStatus& s, const std::string& PREFIX) {
+  void tagByMode(const CountryStatus& s, const std::string& prefix) {
     if (!s.anyNeeded()) return;
-    step_->tagGroup(PREFIX, [&] {
+    step_->tagGroup(prefix, [&] {
       const ContactFacts c = factsHere();
       return !c.confirmed && (!s.CFM || s.neededIn(c.mode));
     });
@@ -192,7 +192,7 @@ class MergedWalk {
 
   App& app_;
   Workspace& ws_;
-  bool TAGNEED_;
+  bool tagNeeded_;
   std::string STDATECW_, STDATE5B_;
   std::optional<QsoFields> fields_;
   std::optional<BandStep> step_;
@@ -200,7 +200,7 @@ class MergedWalk {
 
 }  // namespace
 
-void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool TAGNEED, StatusRoute route,
+void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool tagNeeded, StatusRoute route,
             std::vector<CountryStatus>* seen) {
   Workspace& ws = app.ws;
   // 1-2. Countries seen and submitted, within COUNTRY's filter.
@@ -223,15 +223,15 @@ void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool TAGNEED, Status
                            store::trim(ws.index(kOrderPrefix).definition().expression) == kKeyQsoPrefix;
   // With tagging, an unfiltered QSO lets the tally route tag too: a second read finds the
   // contacts the walk would tag, whatever order QSO stands in.
-  const bool tagRoute = route == StatusRoute::Best && TAGNEED && filter.empty() && !ws.hasRelation();
+  const bool tagRoute = route == StatusRoute::Best && tagNeeded && filter.empty() && !ws.hasRelation();
   const bool tallyRoute =
-      tagRoute || (route == StatusRoute::Best && !TAGNEED && prefixOrder && (filter.empty() || filter == "Confirm"));
+      tagRoute || (route == StatusRoute::Best && !tagNeeded && prefixOrder && (filter.empty() || filter == "Confirm"));
   std::optional<LogTally> logTally;
   std::optional<MergedWalk> walk;
   if (tallyRoute) {
     logTally.emplace(app, filter == "Confirm");
   } else {
-    walk.emplace(app, TAGNEED);
+    walk.emplace(app, tagNeeded);
   }
 
   // 3-4. The countries, paged when printing.
@@ -239,14 +239,14 @@ void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool TAGNEED, Status
   ws.goTop();
   const bool skipDeleted = store::trim(app.settings.text("ZSKIPDEL")) == "Y";
   auto handleCountry = [&](bool& headerDue) {
-    const std::string PREFIX = ws.fieldText("Prefix");
+    const std::string prefix = ws.fieldText("Prefix");
     const bool deleted = ws.field(deletedField).logical();
     if (!report) {
       app.forms.clearRect(12, 0, 12, 79);
-      app.forms.say(12, 30, "Checking country " + PREFIX);
+      app.forms.say(12, 30, "Checking country " + prefix);
     }
     CHECK_ESC(app);
-    CountryStatus s = tallyRoute ? logTally->statusOf(PREFIX, deleted) : walk->statusOf(PREFIX, deleted);
+    CountryStatus s = tallyRoute ? logTally->statusOf(prefix, deleted) : walk->statusOf(prefix, deleted);
     addToTally(tally, s);
     if (seen) seen->push_back(s);
     ws.select(kAreaCountry);
@@ -264,11 +264,11 @@ void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool TAGNEED, Status
 
   // 5-7.
   tally.WKDTOTBAND = 0;
-  for (long n : tally.WKDTOTB) tally.WKDTOTBAND += n;
+  for (long n : tally.workedByBand) tally.WKDTOTBAND += n;
   if (tagRoute) {
     ws.select(kAreaQso);
     ws.replaceInRecords("Tagflag", store::Value(true), logTally->needed(app));
-  } else if (TAGNEED) {
+  } else if (tagNeeded) {
     walk->tagUnknownCountry();
   }
   ws.select(kAreaCountry);
@@ -313,7 +313,7 @@ void DXCCSTAT(App& app) {
   for (std::size_t b = 0; b < kAwardBands.size(); ++b) {
     const std::string meters = kAwardBands[b].meters;
     f.say(10 + static_cast<int>(b), 0,
-          statLine(t.WKDTOTB[b], t.CFMTOTB[b], "countries confirmed on " + blanks(3 - static_cast<int>(meters.size())) +
+          statLine(t.workedByBand[b], t.confirmedByBand[b], "countries confirmed on " + blanks(3 - static_cast<int>(meters.size())) +
                                                     meters + " Meters."));
   }
   f.say(20, 0, blanks(7) + std::string(68, '\xC4'));

@@ -29,10 +29,10 @@ inline constexpr std::array<const char*, 9> kSubmittedFlags = {"Mixed",  "Phone"
                                                                "Mtrs80", "Mtrs40", "Mtrs10", "Mtrs6"};
 enum SubmittedCategory { kSubMixed, kSubPhone, kSubCw, kSubRtty, kSub160, kSub80, kSub40, kSub10, kSub6 };
 
-// The band counters are indexed like kAwardBands: WKDTOTB[0] is WKDTOT160, WKDTOTB[9] WKDTOT6.
+// The band counters are indexed like kAwardBands: workedByBand[0] is WKDTOT160, workedByBand[9] WKDTOT6.
 // SUBMITOT[k] counts the flag kSubmittedFlags[k] (SUBMITOT, SUBMITOTF, ... SUBMITOT6).
 struct DxccTally : ModeTotals {
-  std::array<long, 10> WKDTOTB{}, CFMTOTB{}, W5DTOTB{}, C5MTOTB{};
+  std::array<long, 10> workedByBand{}, confirmedByBand{}, worked5ByBand{}, confirmed5ByBand{};
   long WKDTOTBAND = 0;
   long CTY_TOT = 0;
   std::array<long, 9> SUBMITOT{};
@@ -53,7 +53,7 @@ enum class StatusRoute { Best, Walk };
 // order with the filter to count; QSO in an order grouping by Precall then band (with
 // TAGNEED, confirmed contacts first in each band) and its filter. Leaves COUNTRY selected.
 // `seen`, when given, receives each country's status in the order handled (for tests).
-void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool TAGNEED, StatusRoute route = StatusRoute::Best,
+void CHKCTY(App& app, DxccTally& tally, ReportPage* report, bool tagNeeded, StatusRoute route = StatusRoute::Best,
             std::vector<CountryStatus>* seen = nullptr);
 
 // "D   Display DXCC Statistics".

@@ -37,23 +37,23 @@ std::string repeat(const std::string& s, int n) {
 const std::string kMarked = "   X   ";
 const std::string kApplied = "     ?";
 
-bool sticker(bool second, long CONFIRMED, long SUBMITTED, const store::Date& DATED, const store::Date& TODAY) {
-  long INCREMENT = 105;
+bool sticker(bool second, long confirmed, long submitted, const store::Date& dated, const store::Date& today) {
+  long increment = 105;
   bool yearRule = false;
-  if (SUBMITTED >= 300) {
-    INCREMENT = 5, yearRule = true;
-  } else if (SUBMITTED >= 250) {
-    INCREMENT = second ? 5 : 10, yearRule = true;
-  } else if (SUBMITTED >= 200) {
-    INCREMENT = second ? 5 : 25, yearRule = second;
-  } else if (SUBMITTED >= 150) {
-    INCREMENT = second ? 10 : 25, yearRule = second;
-  } else if (SUBMITTED >= 100) {
-    INCREMENT = second ? 10 : 25;
+  if (submitted >= 300) {
+    increment = 5, yearRule = true;
+  } else if (submitted >= 250) {
+    increment = second ? 5 : 10, yearRule = true;
+  } else if (submitted >= 200) {
+    increment = second ? 5 : 25, yearRule = second;
+  } else if (submitted >= 150) {
+    increment = second ? 10 : 25, yearRule = second;
+  } else if (submitted >= 100) {
+    increment = second ? 10 : 25;
   }
-  if ((CONFIRMED - SUBMITTED) + (SUBMITTED % INCREMENT) >= INCREMENT) return true;
-  const bool yearOld = DATED.empty() || DATED.julian() + 365 < TODAY.julian();
-  return yearRule && yearOld && CONFIRMED > SUBMITTED;
+  if ((confirmed - submitted) + (submitted % increment) >= increment) return true;
+  const bool yearOld = dated.empty() || dated.julian() + 365 < today.julian();
+  return yearRule && yearOld && confirmed > submitted;
 }
 
 // The nine categories SUBDXCC handles, in menu order.
@@ -140,7 +140,7 @@ class Submission {
 
  private:
   long confirmedOf(const Category& c) const {
-    return c.confirmedTotal ? tally_.*c.confirmedTotal : tally_.CFMTOTB[static_cast<std::size_t>(c.band)];
+    return c.confirmedTotal ? tally_.*c.confirmedTotal : tally_.confirmedByBand[static_cast<std::size_t>(c.band)];
   }
   long submittedOf(const Category& c) const { return tally_.SUBMITOT[c.submitted]; }
   std::string setting(const std::string& name) const { return app_.settings.text(name); }
@@ -156,10 +156,10 @@ class Submission {
   void SUBDXCC(SubmissionRun& run, std::size_t k);
   void PRDXCC(SubmissionRun& run);
   void SUB5BDXCC(SubmissionRun& run);
-  void PR254(SubmissionRun& run, ReportPage& page, const std::string& AWARDBND);
+  void PR254(SubmissionRun& run, ReportPage& page, const std::string& awardBand);
   void PRCOVER5B(ReportPage& page);
-  void printApplication(ReportPage& page, long NUMCARDS);
-  void printCardList(SubmissionRun& run, ReportPage& page, long NUMCARDS);
+  void printApplication(ReportPage& page, long cardCount);
+  void printCardList(SubmissionRun& run, ReportPage& page, long cardCount);
   void recordCards(SubmissionRun& run);
   void ensurePrinter();
   void clearScratchpads();
@@ -179,14 +179,14 @@ class Submission {
 
 const FiveBandList* Submission::endorsementDue() const {
   for (const FiveBandList& e : kEndorsements)
-    if (tally_.C5MTOTB[static_cast<std::size_t>(e.band)] >= 105 && trimmed(setting(e.endorsement)) == "N") return &e;
+    if (tally_.confirmed5ByBand[static_cast<std::size_t>(e.band)] >= 105 && trimmed(setting(e.endorsement)) == "N") return &e;
   return nullptr;
 }
 
 bool Submission::fiveBandDue() const {
   if (trimmed(setting("ZAWARDNO5B")).empty()) {
     for (const FiveBandList& b : kFiveBands)
-      if (tally_.C5MTOTB[static_cast<std::size_t>(b.band)] < 105) return false;
+      if (tally_.confirmed5ByBand[static_cast<std::size_t>(b.band)] < 105) return false;
     return true;
   }
   return endorsementDue() != nullptr;
@@ -270,34 +270,34 @@ void Submission::menuLoop(SubmissionRun& run) {
 
 void Submission::SUBDXCC(SubmissionRun& run, std::size_t k) {
   const Category& c = kCategories[k];
-  const std::string AWARDTXT = c.AWARDTXT;
-  const std::string SFX = c.SFX;
-  pleaseWait(app_, "Your " + AWARDTXT + " DXCC submission is being processed.");
-  const std::string number = setting("ZAWARDNO" + SFX);
+  const std::string awardText = c.AWARDTXT;
+  const std::string suffix = c.SFX;
+  pleaseWait(app_, "Your " + awardText + " DXCC submission is being processed.");
+  const std::string number = setting("ZAWARDNO" + suffix);
   forms::Forms& f = app_.forms;
   if (!trimmed(number).empty() && submittedOf(c) < 100) {
     f.clear();
     f.say(1, 0, CENTER("Warning!"));
-    f.say(9, 0, CENTER("A " + AWARDTXT + " DXCC award number is recorded, but 100 cards were not submitted."));
+    f.say(9, 0, CENTER("A " + awardText + " DXCC award number is recorded, but 100 cards were not submitted."));
     f.say(12, 0, CENTER("Correct this problem by erasing the erroneous award number,"));
-    f.say(13, 0, CENTER("or recording your missing " + AWARDTXT + " DXCC submitted countries."));
+    f.say(13, 0, CENTER("or recording your missing " + awardText + " DXCC submitted countries."));
     pressAnyKey(app_, "ERROR");
     return;
   }
   run.chooseCards(c.uniqueKey, c.filter, c.flag);
   Columns& col = columns_[k];
   if (trimmed(number).empty()) {
-    pending_.push_back({"ZAWARDNO" + SFX, Value(kApplied)});
+    pending_.push_back({"ZAWARDNO" + suffix, Value(kApplied)});
     col.NEWAPP = kMarked;
   } else {
     col.ENDORS = kMarked;
     col.AWARDNO = number;
-    const store::Date last = dateSetting("ZSUBDATE" + SFX);
+    const store::Date last = dateSetting("ZSUBDATE" + suffix);
     col.SUBDATE = last.empty() ? blanks(8) : store::formatDate(last, ws_.dateFormat());
   }
   PRCOVER_ = true;
   SUBMIT_[k] = false;
-  pending_.push_back({"ZSUBDATE" + SFX, Value(app_.today())});
+  pending_.push_back({"ZSUBDATE" + suffix, Value(app_.today())});
   ws_.select(kAreaQso);
 }
 
@@ -312,12 +312,12 @@ void Submission::PRDXCC(SubmissionRun& run) {
   ws_.indexOn("(RNDFREQ(Band,-1)+MODE2FONE(Mode)+Precall)", app_.files.XSCRAP);
   run.relate();
   ws_.setFilter("(Tagflag .OR.Tagmode .OR.Tagband)");
-  const long NUMCARDS = static_cast<long>(ws_.count());
+  const long cardCount = static_cast<long>(ws_.count());
   ws_.goTop();
   ensurePrinter();
   run.listing([&](ReportPage& page) {
-    printApplication(page, NUMCARDS);
-    printCardList(run, page, NUMCARDS);
+    printApplication(page, cardCount);
+    printCardList(run, page, cardCount);
   });
   run.accept(pending_, [&] {
     pleaseWait(app_, "TALVO is updating your DXCC records.");
@@ -357,25 +357,25 @@ void Submission::recordCards(SubmissionRun& run) {
   }
 }
 
-void Submission::printApplication(ReportPage& page, long NUMCARDS) {
-  const std::string& HL = app_.HL;
-  const std::string& VL = app_.VL;
+void Submission::printApplication(ReportPage& page, long cardCount) {
+  const std::string& horizontal = app_.HL;
+  const std::string& vertical = app_.VL;
   const PrinterGrid& g = app_.printer.grid;
   auto grid = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
                   const std::string& e) {
-    return a + repeat(HL, 7) + b + repeat(HL, 7) + c + repeat(HL, 7) + d + repeat(HL, 8) + e;
+    return a + repeat(horizontal, 7) + b + repeat(horizontal, 7) + c + repeat(horizontal, 7) + d + repeat(horizontal, 8) + e;
   };
-  const std::string TOP_GRID = grid(g.NWL, g.NL, g.NL, g.NL, g.NEL);
-  const std::string HOR_GRID = grid(g.WL, g.XL, g.XL, g.XL, g.EL);
-  const std::string BOT_GRID = grid(g.SWL, g.SL, g.SL, g.SL, g.SEL);
+  const std::string topGrid = grid(g.NWL, g.NL, g.NL, g.NL, g.NEL);
+  const std::string horizontalGrid = grid(g.WL, g.XL, g.XL, g.XL, g.EL);
+  const std::string bottomGrid = grid(g.SWL, g.SL, g.SL, g.SL, g.SEL);
   auto row = [&](const char* label, std::size_t k) {
     const Columns& c = columns_[k];
-    return VL + label + VL + c.NEWAPP + VL + c.ENDORS + VL + c.SUBDATE + VL;
+    return vertical + label + vertical + c.NEWAPP + vertical + c.ENDORS + vertical + c.SUBDATE + vertical;
   };
   bool newApplication = false;
   for (const Columns& c : columns_) newApplication = newApplication || c.NEWAPP != blanks(7);
-  const std::string CERTNAME_1 = newApplication ? "Name to appear on certificate :" : "No certificate is to be issued.";
-  const std::string CERTNAME_2 = newApplication ? setting("ZNAME") : blanks(25);
+  const std::string certificateName1 = newApplication ? "Name to appear on certificate :" : "No certificate is to be issued.";
+  const std::string certificateName2 = newApplication ? setting("ZNAME") : blanks(25);
   std::string honor;
   if (app_.settings.yes("ZHONOR") || app_.settings.yes("ZHONORF") || app_.settings.yes("ZHONORCW")) {
     if (app_.settings.yes("ZHONOR")) honor = "Mixed";
@@ -384,32 +384,32 @@ void Submission::printApplication(ReportPage& page, long NUMCARDS) {
   } else {
     honor = "no";
   }
-  const std::string USERCALL = app_.USERCALL;
+  const std::string userCall = app_.USERCALL;
   const std::string q = "\"";
   page.say(0, 0, CENTER("DXCC AWARD APPLICATION"));
   page.say(2, 0, "1) I am applying for the following DXCC awards");
-  page.say(3, 0, TOP_GRID);
-  page.say(4, 0, VL + blanks(7) + VL + "  New  " + VL + blanks(7) + VL + "Last sub" + VL);
-  page.say(5, 0, VL + blanks(7) + VL + "applctn" + VL + "Endorse" + VL + "  date  " + VL);
-  page.say(6, 0, HOR_GRID + blanks(5) + "2) Call Sign : " + USERCALL);
+  page.say(3, 0, topGrid);
+  page.say(4, 0, vertical + blanks(7) + vertical + "  New  " + vertical + blanks(7) + vertical + "Last sub" + vertical);
+  page.say(5, 0, vertical + blanks(7) + vertical + "applctn" + vertical + "Endorse" + vertical + "  date  " + vertical);
+  page.say(6, 0, horizontalGrid + blanks(5) + "2) Call Sign : " + userCall);
   page.say(7, 0, row(" Mixed ", 0) + blanks(5) + "   Ex Calls  : " + setting("ZOLDCALLS"));
-  page.say(8, 0, HOR_GRID);
+  page.say(8, 0, horizontalGrid);
   page.say(9, 0, row(" Phone ", 1) + blanks(5) + "3) Name      : " + setting("ZNAME"));
-  page.say(10, 0, HOR_GRID + blanks(5) + "   Address     " + setting("ZADDRESS1"));
+  page.say(10, 0, horizontalGrid + blanks(5) + "   Address     " + setting("ZADDRESS1"));
   page.say(11, 0, row(" CW    ", 2) + blanks(20) + setting("ZADDRESS2"));
-  page.say(12, 0, HOR_GRID + blanks(20) + setting("ZADDRESS3"));
+  page.say(12, 0, horizontalGrid + blanks(20) + setting("ZADDRESS3"));
   page.say(13, 0, row(" RTTY  ", 3));
-  page.say(14, 0, HOR_GRID + blanks(5) + "4) " + CERTNAME_1);
-  page.say(15, 0, row(" 160   ", 4) + blanks(8) + CERTNAME_2);
-  page.say(16, 0, HOR_GRID);
+  page.say(14, 0, horizontalGrid + blanks(5) + "4) " + certificateName1);
+  page.say(15, 0, row(" 160   ", 4) + blanks(8) + certificateName2);
+  page.say(16, 0, horizontalGrid);
   page.say(17, 0, row("  80   ", 5) + blanks(5) + "7) Amount enclosed = $" + std::string(10, '_'));
-  page.say(18, 0, HOR_GRID + blanks(5) + "   Paid by " + setting("ZPAYMENT"));
+  page.say(18, 0, horizontalGrid + blanks(5) + "   Paid by " + setting("ZPAYMENT"));
   page.say(19, 0, row("  40   ", 6));
-  page.say(20, 0, HOR_GRID + blanks(5) + "8) Number of QSL cards enclosed is " + countText(NUMCARDS, 3) + ".");
+  page.say(20, 0, horizontalGrid + blanks(5) + "8) Number of QSL cards enclosed is " + countText(cardCount, 3) + ".");
   page.say(21, 0, row("  10   ", 7));
-  page.say(22, 0, HOR_GRID + blanks(5) + "9) I am a member of");
+  page.say(22, 0, horizontalGrid + blanks(5) + "9) I am a member of");
   page.say(23, 0, row("   6   ", 8) + blanks(8) + std::string(store::trimRight(honor)) + " Honor Roll.");
-  page.say(24, 0, BOT_GRID);
+  page.say(24, 0, bottomGrid);
   page.say(26, 0, "5)  Fees: ALL amateurs initial first-time registration - $10.");
   page.say(27, 0, "    DXCC participants before Oct. 1, 1990 are exempt from this fee.");
   page.say(28, 0, "     ALL League members 1st submission in a calendar year - FREE.");
@@ -429,7 +429,7 @@ void Submission::printApplication(ReportPage& page, long NUMCARDS) {
   page.say(44, 0, "    all pertinent governmental regulations established for Amateur Radio in");
   page.say(45, 0, "    my country.  I agree to be bound by the decisions of the ARRL Awards");
   page.say(46, 0, "    Committee.  (Decisions of the ARRL Awards Committee shall be final.)" + q);
-  page.say(48, 0, "    Signature " + std::string(25, '_') + USERCALL + " on " + page.today());
+  page.say(48, 0, "    Signature " + std::string(25, '_') + userCall + " on " + page.today());
   page.say(50, 0, "12) Send application forms, QSL cards, fees, and return postage to:");
   page.say(51, 0, blanks(4) + kAwardsDeskAddress);
   page.say(53, 0, "13) For any questions or clarifications, please write to the DXCC Desk");
@@ -441,14 +441,14 @@ void Submission::printApplication(ReportPage& page, long NUMCARDS) {
 
 std::string twoDigits(long n) { return countText(n, 2); }
 
-void Submission::printCardList(SubmissionRun& run, ReportPage& page, long NUMCARDS) {
-  const long PAGES = (NUMCARDS + 52) / 53;
+void Submission::printCardList(SubmissionRun& run, ReportPage& page, long cardCount) {
+  const long pages = (cardCount + 52) / 53;
   ws_.select(kAreaQso);
   ws_.goTop();
   long number = 0;
-  for (long p = 1; p <= PAGES; ++p) {
+  for (long p = 1; p <= pages; ++p) {
     page.say(0, 15, app_.USERCALL + " DXCC Award Application");
-    page.say(0, 60, "Page " + twoDigits(p) + " of " + twoDigits(PAGES));
+    page.say(0, 60, "Page " + twoDigits(p) + " of " + twoDigits(pages));
     page.say(2, 0, "  #   Call           Mode   Band  Year  Country");
     page.say(3, 0, repeat(app_.HL, 80));
     for (int line = 0; line < 53 && !ws_.eof(); ++line, ws_.skip()) {
@@ -462,7 +462,7 @@ void Submission::printCardList(SubmissionRun& run, ReportPage& page, long NUMCAR
                    blanks(3) + RNDFREQ(ws_.field("Band").number(), 0) + blanks(3) + date.substr(date.size() - 2) +
                    blanks(3) + name);
     }
-    if (p < PAGES) page.say(page.pageLength(), 0, std::string(60, '_') + "TALVO/ARRL MCS-505");
+    if (p < pages) page.say(page.pageLength(), 0, std::string(60, '_') + "TALVO/ARRL MCS-505");
     page.eject();
   }
 }
@@ -528,7 +528,7 @@ void Submission::SUB5BDXCC(SubmissionRun& run) {
   ws_.setOrder(0);
 }
 
-void Submission::PR254(SubmissionRun& run, ReportPage& page, const std::string& AWARDBND) {
+void Submission::PR254(SubmissionRun& run, ReportPage& page, const std::string& awardBand) {
   // 1. The first 105 active countries of the band, each with the call of its card.
   int taken = 0;
   ws_.select(kAreaQso);
@@ -545,16 +545,16 @@ void Submission::PR254(SubmissionRun& run, ReportPage& page, const std::string& 
   const std::string keptFilter = ws_.filter();
   ws_.setFilter("( .NOT.Deleted)");
   ws_.goTop();
-  const std::string USERCALL = app_.USERCALL;
+  const std::string userCall = app_.USERCALL;
   const bool compressed = page.compressed();
   const std::string footer =
       std::string(compressed ? 116 : 60, '_') + "ARRL/TALVO MCS-254";
   if (compressed) SETPRN(app_, "COMPRESSED");
   const int col = compressed ? 16 : 8;
   const int top = compressed ? 6 : 4;
-  page.say(top, col, "Your Call :  " + USERCALL);
+  page.say(top, col, "Your Call :  " + userCall);
   page.say(top + 1, col, "Ex-calls  : " + setting("ZOLDCALLS"));
-  page.say(top + 2, col, "Band      :  " + AWARDBND);
+  page.say(top + 2, col, "Band      :  " + awardBand);
   page.say(top + 3, col, "Total     : 105");
   page.say(page.pageLength(), 0, footer);
   page.eject();
@@ -598,39 +598,39 @@ void Submission::PR254(SubmissionRun& run, ReportPage& page, const std::string& 
 }
 
 void Submission::PRCOVER5B(ReportPage& page) {
-  const std::string& HL = app_.HL;
-  const std::string& VL = app_.VL;
+  const std::string& horizontal = app_.HL;
+  const std::string& vertical = app_.VL;
   const PrinterGrid& g = app_.printer.grid;
   auto grid = [&](const std::string& left, const std::string& joint, const std::string& right, const std::string& fill) {
     std::string r = left + repeat(fill, 8) + joint + repeat(fill, 16);
     for (int i = 0; i < 5; ++i) r += (i == 0 ? joint : joint) + repeat(fill, 2);
     return r + right;
   };
-  const std::string VERT_GRID = grid(VL, VL, VL, " ");
-  const std::string TOP_GRID = grid(g.NWL, g.NL, g.NEL, HL);
-  const std::string HOR_GRID = grid(g.XL, g.XL, g.XL, HL);
-  const std::string BOT_GRID = grid(g.SWL, g.SL, g.SEL, HL);
-  const std::string USERCALL = app_.USERCALL;
+  const std::string verticalGrid = grid(vertical, vertical, vertical, " ");
+  const std::string topGrid = grid(g.NWL, g.NL, g.NEL, horizontal);
+  const std::string horizontalGrid = grid(g.XL, g.XL, g.XL, horizontal);
+  const std::string bottomGrid = grid(g.SWL, g.SL, g.SEL, horizontal);
+  const std::string userCall = app_.USERCALL;
   page.say(0, 0, "5BDXCC Award Application form:");
-  page.say(2, 0, " Call Sign : " + USERCALL + blanks(25) + "Name :  " + setting("ZNAME"));
+  page.say(2, 0, " Call Sign : " + userCall + blanks(25) + "Name :  " + setting("ZNAME"));
   page.say(3, 0, " Ex Calls  : " + setting("ZOLDCALLS") + " Address :  " + setting("ZADDRESS1"));
   page.say(4, 50, setting("ZADDRESS2"));
   page.say(5, 50, setting("ZADDRESS3"));
   page.say(8, 35, "The following QSLs are multiband:");
   page.say(10, 35, "   Callsign    Country     80 40 20 15 10 ");
-  page.say(11, 35, TOP_GRID);
-  page.say(12, 0, "Enclosed for return postage" + blanks(8) + VERT_GRID);
-  page.say(13, 0, "  $__________" + blanks(22) + HOR_GRID);
-  page.say(14, 35, VERT_GRID);
-  page.say(15, 35, HOR_GRID);
-  page.say(16, 0, "Return my QSL cards via" + blanks(12) + VERT_GRID);
-  page.say(17, 0, setting("ZPOSTAGE") + blanks(15) + HOR_GRID);
-  page.say(18, 35, VERT_GRID);
-  page.say(19, 0, "Note : UPS or Registered mail" + blanks(6) + HOR_GRID);
-  page.say(20, 0, "       is recommended.  IRCs " + blanks(6) + VERT_GRID);
-  page.say(21, 0, "       valued at $0.40 U.S.  " + blanks(6) + HOR_GRID);
-  for (int r = 22; r <= 34; ++r) page.say(r, 35, r % 2 == 0 ? VERT_GRID : HOR_GRID);
-  page.say(35, 35, BOT_GRID);
+  page.say(11, 35, topGrid);
+  page.say(12, 0, "Enclosed for return postage" + blanks(8) + verticalGrid);
+  page.say(13, 0, "  $__________" + blanks(22) + horizontalGrid);
+  page.say(14, 35, verticalGrid);
+  page.say(15, 35, horizontalGrid);
+  page.say(16, 0, "Return my QSL cards via" + blanks(12) + verticalGrid);
+  page.say(17, 0, setting("ZPOSTAGE") + blanks(15) + horizontalGrid);
+  page.say(18, 35, verticalGrid);
+  page.say(19, 0, "Note : UPS or Registered mail" + blanks(6) + horizontalGrid);
+  page.say(20, 0, "       is recommended.  IRCs " + blanks(6) + verticalGrid);
+  page.say(21, 0, "       valued at $0.40 U.S.  " + blanks(6) + horizontalGrid);
+  for (int r = 22; r <= 34; ++r) page.say(r, 35, r % 2 == 0 ? verticalGrid : horizontalGrid);
+  page.say(35, 35, bottomGrid);
   page.say(37, 0, "Applicants in the US and possessions, Puerto Rico, and in Canada,");
   page.say(38, 0, "must complete the following statement:");
   page.say(39, 0, "\"I currently hold full ARRL membership expiring " +
@@ -638,7 +638,7 @@ void Submission::PRCOVER5B(ReportPage& page) {
   page.say(41, 0, "The undersigned affirms that he/she has read, understood, and abided");
   page.say(42, 0, "by the 5BDXCC rules as detailed in ARRL CD-232, the official standard");
   page.say(43, 0, "for the ARRL 5-Band DX Century Club Award.");
-  page.say(45, 0, "Signature " + std::string(25, '_') + USERCALL + " on " + page.today());
+  page.say(45, 0, "Signature " + std::string(25, '_') + userCall + " on " + page.today());
   page.say(48, 0, "Send application, lists, and your QSL cards to:");
   page.say(49, 0, kAwardsDeskAddress);
   page.say(page.pageLength(), 0, std::string(60, '_') + "TALVO/ARRL CD-233x");
@@ -666,12 +666,12 @@ void Submission::run() {
 
 }  // namespace
 
-bool STICKER1(long CONFIRMED, long SUBMITTED, const store::Date& DATED, const store::Date& TODAY) {
-  return sticker(false, CONFIRMED, SUBMITTED, DATED, TODAY);
+bool STICKER1(long confirmed, long submitted, const store::Date& dated, const store::Date& today) {
+  return sticker(false, confirmed, submitted, dated, today);
 }
 
-bool STICKER2(long CONFIRMED, long SUBMITTED, const store::Date& DATED, const store::Date& TODAY) {
-  return sticker(true, CONFIRMED, SUBMITTED, DATED, TODAY);
+bool STICKER2(long confirmed, long submitted, const store::Date& dated, const store::Date& today) {
+  return sticker(true, confirmed, submitted, dated, today);
 }
 
 void DSUBMIT(App& app) {

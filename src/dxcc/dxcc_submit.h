@@ -16,8 +16,8 @@ class App;
 // True when a submission is due for a category with CONFIRMED confirmed and SUBMITTED
 // submitted countries, last submitted on DATED (empty: never, taken as long ago), today being
 // TODAY. STICKER1: Mixed, Phone, CW, RTTY, 10 m; STICKER2: 160, 80, 40, 6 m.
-bool STICKER1(long CONFIRMED, long SUBMITTED, const store::Date& DATED, const store::Date& TODAY);
-bool STICKER2(long CONFIRMED, long SUBMITTED, const store::Date& DATED, const store::Date& TODAY);
+bool STICKER1(long confirmed, long submitted, const store::Date& dated, const store::Date& today);
+bool STICKER2(long confirmed, long submitted, const store::Date& dated, const store::Date& today);
 
 // "S   Submit DXCC Awards".
 void DSUBMIT(App& app);

@@ -42,10 +42,10 @@ class AppendFlagScope {
 // force before the editor is back when it ends.
 class DeleteToggleScope {
  public:
-  DeleteToggleScope(App& app, bool editMode, bool& DELETEKEY) : app_(app) {
-    saved_ = app.forms.setDeleteToggleHook([editMode, &DELETEKEY] {
+  DeleteToggleScope(App& app, bool editMode, bool& deleteKey) : app_(app) {
+    saved_ = app.forms.setDeleteToggleHook([editMode, &deleteKey] {
       if (!editMode) return false;
-      DELETEKEY = true;
+      deleteKey = true;
       return true;
     });
   }
@@ -129,20 +129,20 @@ int readForm(App& app, const FormProcedure& form) {
 }
 
 // One add-mode form. SAV_INPUT keeps the buffer for the next pass.
-Pass addPass(App& app, const FormProcedure& form, bool& SAV_INPUT, FormProcedure& fill) {
-  if (!SAV_INPUT) {
+Pass addPass(App& app, const FormProcedure& form, bool& savedInput, FormProcedure& fill) {
+  if (!savedInput) {
     CLEARAMEM(app);
     if (fill) std::exchange(fill, {})(app);
   }
-  SAV_INPUT = false;
-  const int KEY = readForm(app, form);
+  savedInput = false;
+  const int key = readForm(app, form);
   const std::string alias = selectedAlias(app);
 
   auto save = [&app] {
     app.ws.appendBlank();
     REPLAMEM(app);
   };
-  switch (KEY) {
+  switch (key) {
     case key::kEnter:
     case key::kPgDn:
     case key::kDown:
@@ -150,7 +150,7 @@ Pass addPass(App& app, const FormProcedure& form, bool& SAV_INPUT, FormProcedure
         save();
       } else {
         WARNING(app, "Invalid entry!", kWarningSeconds);
-        SAV_INPUT = true;
+        savedInput = true;
       }
       return Pass::Again;
     case key::kCtrlW:
@@ -160,14 +160,14 @@ Pass addPass(App& app, const FormProcedure& form, bool& SAV_INPUT, FormProcedure
       }
       if (firstFieldEmpty(app, alias)) return Pass::Leave;
       WARNING(app, "Invalid entry!", kWarningSeconds);
-      SAV_INPUT = true;
+      savedInput = true;
       return Pass::Again;
     case key::kUp:
     case key::kEsc:
       return Pass::Leave;
     case key::kPgUp:
       if (alias == "QSO" && lastEntryShown(app)) {
-        SAV_INPUT = true;
+        savedInput = true;
         return Pass::Again;
       }
       return Pass::Leave;
@@ -182,9 +182,9 @@ Pass addPass(App& app, const FormProcedure& form, bool& SAV_INPUT, FormProcedure
 bool replaceCurrent(App& app) { return REPLAMEM(app) != ReplaceOutcome::Declined; }
 
 // One edit-mode form over the current record.
-Pass editPass(App& app, const FormProcedure& form, bool& DELETEKEY, const std::string& editColours) {
+Pass editPass(App& app, const FormProcedure& form, bool& deleteKey, const std::string& editColours) {
   forms::Forms& f = app.forms;
-  DELETEKEY = false;
+  deleteKey = false;
   if (app.ws.deleted()) {
     f.setColour(app.colours.CLRBRIGHT);
     f.say(2, 0, CENTER("Deleted entry!"));
@@ -194,10 +194,10 @@ Pass editPass(App& app, const FormProcedure& form, bool& DELETEKEY, const std::s
     f.clearRect(2, 0, 2, platform::Screen::kCols - 1);
   }
   STOREAMEM(app);  // the form always starts from the stored record
-  const int KEY = readForm(app, form);
+  const int key = readForm(app, form);
   const bool changed = f.updated();
 
-  if (DELETEKEY) {
+  if (deleteKey) {
     if (app.ws.deleted()) {
       app.ws.recall();
     } else {
@@ -214,7 +214,7 @@ Pass editPass(App& app, const FormProcedure& form, bool& DELETEKEY, const std::s
     }
     return Pass::Again;
   };
-  switch (KEY) {
+  switch (key) {
     case key::kEnter:
     case key::kPgDn:
     case key::kDown:
@@ -222,7 +222,7 @@ Pass editPass(App& app, const FormProcedure& form, bool& DELETEKEY, const std::s
     case key::kUp: {
       if (!TESTREC(app)) break;
       if (changed && !replaceCurrent(app)) return Pass::Again;
-      const bool forward = KEY != key::kPgUp && KEY != key::kUp;
+      const bool forward = key != key::kPgUp && key != key::kUp;
       return forward ? step(1, "Last entry!") : step(-1, "First entry!");
     }
     case key::kCtrlW:
@@ -240,13 +240,13 @@ Pass editPass(App& app, const FormProcedure& form, bool& DELETEKEY, const std::s
 
 }  // namespace
 
-void CLEDIT(App& app, bool APPENDFLAG, const std::string& TITLE, const FormProcedure& form,
+void CLEDIT(App& app, bool appending, const std::string& title, const FormProcedure& form,
             const FormProcedure& firstFill) {
   forms::InProcedure in(app.forms, "CLEDIT");
   forms::Forms& f = app.forms;
-  AppendFlagScope append(app, APPENDFLAG);
-  bool DELETEKEY = false;
-  DeleteToggleScope toggle(app, !APPENDFLAG, DELETEKEY);
+  AppendFlagScope append(app, appending);
+  bool deleteKey = false;
+  DeleteToggleScope toggle(app, !appending, deleteKey);
 
   f.setCursor(true);
   app.host.keyboard.clear();
@@ -262,20 +262,20 @@ void CLEDIT(App& app, bool APPENDFLAG, const std::string& TITLE, const FormProce
   } leaving{app, savedColours};
 
   f.clear();
-  f.say(1, 0, CENTER(TITLE));
-  bool SAV_INPUT = false;
+  f.say(1, 0, CENTER(title));
+  bool savedInput = false;
   const std::string editColours = app.colours.CLREDIT;
   FormProcedure fill = firstFill;
-  for (bool INSCREEN = true; INSCREEN;) {
+  for (bool inScreen = true; inScreen;) {
     f.clearRect(2, 0, 4, platform::Screen::kCols - 1);
-    if (APPENDFLAG) {
+    if (appending) {
       // Between two contacts nothing is half done: contacts other programs logged meanwhile
       // are written now, never into the form.
       if (app.links && selectedAlias(app) == "QSO") app.links->safePoint();
-      INSCREEN = addPass(app, form, SAV_INPUT, fill) == Pass::Again;
+      inScreen = addPass(app, form, savedInput, fill) == Pass::Again;
     } else {
       if (app.ws.eof()) break;  // nothing (left) to show in this order and filter
-      INSCREEN = editPass(app, form, DELETEKEY, editColours) == Pass::Again;
+      inScreen = editPass(app, form, deleteKey, editColours) == Pass::Again;
     }
   }
   app.ws.flush();
@@ -292,14 +292,14 @@ bool TESTREC(App& app) {
   return true;
 }
 
-void CHECKACALL(App& app, std::string_view QCALL) {
+void CHECKACALL(App& app, std::string_view queryCall) {
   forms::InProcedure in(app.forms, "CHECKACALL");
   forms::Forms& f = app.forms;
   const std::string colours = f.colours().text();
   app.ws.select(kAreaQso);
   app.ws.setOrder(kOrderCall);
   // The whole padded callsign, so W1AW does not find W1AWX.
-  std::string call(QCALL);
+  std::string call(queryCall);
   call.resize(12, ' ');
   if (!app.ws.seek(Value(call))) return;
 
@@ -317,15 +317,15 @@ void CHECKACALL(App& app, std::string_view QCALL) {
   }
 }
 
-void READQSO(App& app, bool APPENDFLAG, bool QSLFLAG) {
+void READQSO(App& app, bool appending, bool qslFlag) {
   forms::InProcedure in(app.forms, "READQSO");
   app.ws.select(kAreaQso);
   CLEARAMEM(app);
   LiveLinks::Entry radioRead(app.links);
-  CLEDIT(app, APPENDFLAG, "QSO Input Screen", [QSLFLAG](App& a) { QSO(a, QSLFLAG); });
+  CLEDIT(app, appending, "QSO Input Screen", [qslFlag](App& a) { QSO(a, qslFlag); });
 }
 
-void READQSO(App& app, bool QSLFLAG, const ContactStart& start) {
+void READQSO(App& app, bool qslFlag, const ContactStart& start) {
   forms::InProcedure in(app.forms, "READQSO");
   app.ws.select(kAreaQso);
   CLEARAMEM(app);
@@ -340,21 +340,21 @@ void READQSO(App& app, bool QSLFLAG, const ContactStart& start) {
     if (start.mhz > 0) m.BAND = Value(start.mhz);
     if (!start.mode.empty()) m.MODE = fitted(store::upperCase(start.mode), m.MODE);
   };
-  CLEDIT(app, true, "QSO Input Screen", [QSLFLAG](App& a) { QSO(a, QSLFLAG); }, fill);
+  CLEDIT(app, true, "QSO Input Screen", [qslFlag](App& a) { QSO(a, qslFlag); }, fill);
 }
 
-void READCTY(App& app, bool APPENDFLAG) {
+void READCTY(App& app, bool appending) {
   forms::InProcedure in(app.forms, "READCTY");
   app.ws.select(kAreaCountry);
   CLEARAMEM(app);
-  CLEDIT(app, APPENDFLAG, "DXCC Country Input Screen", COUNTRY);
+  CLEDIT(app, appending, "DXCC Country Input Screen", COUNTRY);
 }
 
-void READOBL(App& app, bool APPENDFLAG) {
+void READOBL(App& app, bool appending) {
   forms::InProcedure in(app.forms, "READOBL");
   app.ws.select(kAreaOblast);
   CLEARAMEM(app);
-  CLEDIT(app, APPENDFLAG, "Russian Oblast Input Screen", OBLAST);
+  CLEDIT(app, appending, "Russian Oblast Input Screen", OBLAST);
 }
 
 }  // namespace talvo

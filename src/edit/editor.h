@@ -23,7 +23,7 @@ using FormProcedure = std::function<void(App&)>;
 // mode the records are shown one by one from the current one on, in the order and filter the
 // caller has set on the selected table. `form` lays out the fields of one record.
 // `firstFill`, in add mode, puts values into the cleared buffer of the first form only.
-void CLEDIT(App& app, bool APPENDFLAG, const std::string& TITLE, const FormProcedure& form,
+void CLEDIT(App& app, bool appending, const std::string& title, const FormProcedure& form,
             const FormProcedure& firstFill = {});
 
 // May the record buffer be saved to the selected table? For contacts it first gives an
@@ -34,11 +34,11 @@ bool TESTREC(App& app);
 // "Worked before!": when the callsign being logged is in the log already, says so on row 24
 // and waits for Enter or F9; F9 shows the callsign's contacts and brings the form back as it
 // was. Selects QSO and leaves it on the callsign's first contact (callsign order).
-void CHECKACALL(App& app, std::string_view QCALL);
+void CHECKACALL(App& app, std::string_view queryCall);
 
 // The entry screens of the three station tables: select the table, start from a cleared
 // buffer and run the editor on its form. QSLFLAG puts the QSL fields first on the QSO form.
-void READQSO(App& app, bool APPENDFLAG, bool QSLFLAG);
+void READQSO(App& app, bool appending, bool qslFlag);
 
 // What the first contact of an add run starts with (a spot being logged): its call,
 // frequency and mode typed in for the operator, who goes on from the callsign field.
@@ -47,8 +47,8 @@ struct ContactStart {
   double mhz = 0;
   std::string mode;
 };
-void READQSO(App& app, bool QSLFLAG, const ContactStart& start);
-void READCTY(App& app, bool APPENDFLAG);
-void READOBL(App& app, bool APPENDFLAG);
+void READQSO(App& app, bool qslFlag, const ContactStart& start);
+void READCTY(App& app, bool appending);
+void READOBL(App& app, bool appending);
 
 }  // namespace talvo

@@ -204,13 +204,13 @@ bool leavingBackwards(const App& app) {
   return k == key::kUp || k == key::kCtrlW;
 }
 
-bool VALIDCL(App& app, const Value& CALL) {
+bool VALIDCL(App& app, const Value& typed) {
   forms::InProcedure in(app.forms, "VALIDCL");
   const int k = app.forms.lastKey();
   if (k == key::kUp || k == key::kPgUp || k == key::kCtrlW) return true;
   // The checks look things up in other tables; the form goes on with the table it was on.
   WorkAreaGuard keep(app.ws, {});
-  const std::string& call = CALL.text();
+  const std::string& call = typed.text();
   if (blank(call)) {
     if (blank(app.LASTCALL)) {
       WARNING(app, "You must enter a callsign!", kWarningSeconds);
@@ -241,19 +241,19 @@ bool VALIDCL(App& app, const Value& CALL) {
   return KBDSTUFF(app, true, PAD(prefix, 5, ' '));
 }
 
-bool VALIDPCL(App& app, const Value& PRECALL) {
+bool VALIDPCL(App& app, const Value& precall) {
   forms::InProcedure in(app.forms, "VALIDPCL");
   if (leavingBackwards(app)) return true;
   WorkAreaGuard keep(app.ws, {});
-  const std::string& prefix = PRECALL.text();
+  const std::string& prefix = precall.text();
   const std::string& special = app.buffer.SPECIAL.text();
   const bool enter = leftWithEnter(app);
 
   if (seekCountry(app, prefix)) {
-    const std::string CZONES(store::trim(app.ws.fieldText("CZONES")));
+    const std::string countryZones(store::trim(app.ws.fieldText("CZONES")));
     showCountry(app, prefix);
     if (!blank(special) && !enter) return true;
-    const bool needsSpecial = CZONES.size() > 2 || isSoviet(prefix) || store::textEquals(prefix, "KH6") ||
+    const bool needsSpecial = countryZones.size() > 2 || isSoviet(prefix) || store::textEquals(prefix, "KH6") ||
                               store::textEquals(prefix, "KL7");
     if (needsSpecial) {
       const std::string identifier = FINDSPCL(app, prefix, app.buffer.CALL.text());
@@ -271,15 +271,15 @@ bool VALIDPCL(App& app, const Value& PRECALL) {
   return false;
 }
 
-bool VALIDSPL(App& app, const Value& SPECIAL) {
+bool VALIDSPL(App& app, const Value& typed) {
   forms::InProcedure in(app.forms, "VALIDSPL");
   if (leavingBackwards(app)) return true;
   if (!blank(app.buffer.QZONE.text()) && !leftWithEnter(app)) return true;
   WorkAreaGuard keep(app.ws, {});
-  const std::string& special = SPECIAL.text();
+  const std::string& special = typed.text();
   const std::string& prefix = app.buffer.PRECALL.text();
   const bool soviet = isSoviet(prefix);
-  const std::string CZONES =
+  const std::string countryZones =
       seekCountry(app, prefix) ? std::string(store::trimRight(app.ws.fieldText("CZONES"))) : std::string();
 
   if (isUndetermined(special) && !soviet) {
@@ -287,13 +287,13 @@ bool VALIDSPL(App& app, const Value& SPECIAL) {
     showZoneHint(app, "CQ zone unknown!");
     return KBDSTUFF(app, true, kUnknownZone);
   }
-  if (CZONES.size() <= 2 && !soviet) return KBDSTUFF(app, true, CZONES);
+  if (countryZones.size() <= 2 && !soviet) return KBDSTUFF(app, true, countryZones);
 
   const std::string zone = FINDSPZONE(app, special, prefix);
   if (isUndetermined(zone)) {
     if (const std::string today = zoneOfToday(app); !today.empty()) return KBDSTUFF(app, true, today);
     if (quickLogAdd(app)) return KBDSTUFF(app, true, kUnknownZone);
-    showZoneHint(app, "Zones : " + CZONES);  // the operator picks one of them
+    showZoneHint(app, "Zones : " + countryZones);  // the operator picks one of them
     return true;
   }
   if (!zone.empty()) return KBDSTUFF(app, true, zone);
@@ -320,14 +320,14 @@ bool VALIDZONE(App& app, const Value& zone) {
   return false;
 }
 
-bool VALIDDAT(App& app, const Value& DATE) {
+bool VALIDDAT(App& app, const Value& typed) {
   forms::InProcedure in(app.forms, "VALIDDAT");
   app.forms.clearRect(24, 0, 24, platform::Screen::kCols - 1);
   if (leavingBackwards(app)) return true;
   WorkAreaGuard keep(app.ws, {});
   const std::string& prefix = app.buffer.PRECALL.text();
   const bool found = seekCountry(app, prefix);
-  const store::Date date = DATE.date();
+  const store::Date date = typed.date();
   if (date.empty()) {
     // The last contact's date when carrying it (the contacts of one session are typed in
     // afterwards), else today; before anything was logged there is no last date.
@@ -339,8 +339,8 @@ bool VALIDDAT(App& app, const Value& DATE) {
   }
   if (refuseFutureDate(app, date)) return false;
   if (isUndetermined(prefix)) return true;
-  const store::Date EFFDATE = found ? app.ws.field("EFFDATE").date() : store::Date();
-  if (date < EFFDATE) {
+  const store::Date effectiveFrom = found ? app.ws.field("EFFDATE").date() : store::Date();
+  if (date < effectiveFrom) {
     WARNING(app, "Country did not exist then!", kWarningSeconds);
     return false;
   }
@@ -351,10 +351,10 @@ bool VALIDDAT(App& app, const Value& DATE) {
   return true;
 }
 
-bool VALIDTIM(App& app, const Value& TIME) {
+bool VALIDTIM(App& app, const Value& typed) {
   forms::InProcedure in(app.forms, "VALIDTIM");
   if (leavingBackwards(app)) return true;
-  const std::string& time = TIME.text();
+  const std::string& time = typed.text();
   const std::string trimmed(store::trim(time));
   if (trimmed.empty()) return KBDSTUFF(app, false, hourAndMinute(app));
   if (trimmed.size() < 4) return KBDSTUFF(app, false, std::string(4 - trimmed.size(), '0') + trimmed);
@@ -377,26 +377,26 @@ bool VALIDTIM(App& app, const Value& TIME) {
   return true;
 }
 
-bool VALIDBND(App& app, const Value& BAND) {
+bool VALIDBND(App& app, const Value& band) {
   forms::InProcedure in(app.forms, "VALIDBND");
   if (leavingBackwards(app)) return true;
-  const double frequency = BAND.number();
+  const double frequency = band.number();
   if (bandOf(frequency)) return true;
   if (frequency == 0) {
     const std::string last(store::trim(app.LASTFREQ));
     // Never offer a frequency this check would refuse again: the fill would go round for ever.
     if (bandOf(store::valFunction(last))) return KBDSTUFF(app, false, last);
-  } else if (const char* band = bandOfNumber(frequency)) {
-    return KBDSTUFF(app, false, band);
+  } else if (const char* typed = bandOfNumber(frequency)) {
+    return KBDSTUFF(app, false, typed);
   }
   WARNING(app, "Invalid amateur frequency!", kWarningSeconds);
   return false;
 }
 
-bool VALIDMOD(App& app, const Value& MODE) {
+bool VALIDMOD(App& app, const Value& field) {
   forms::InProcedure in(app.forms, "VALIDMOD");
   if (leavingBackwards(app)) return true;
-  const std::string& typed = MODE.text();
+  const std::string& typed = field.text();
   const std::string mode(store::trim(typed));
   const int width = static_cast<int>(typed.size());
   if (mode.empty()) return KBDSTUFF(app, false, PAD(modeOfFrequency(app.buffer.BAND.number()), width, ' '));
@@ -440,10 +440,10 @@ bool VALIDFILL(App& app, const Value& value) {
   return false;
 }
 
-bool VALDATE2(App& app, const Value& DATE) {
+bool VALDATE2(App& app, const Value& date) {
   forms::InProcedure in(app.forms, "VALDATE2");
   if (leavingBackwards(app)) return true;
-  if (!DATE.date().empty()) return !refuseFutureDate(app, DATE.date());
+  if (!date.date().empty()) return !refuseFutureDate(app, date.date());
   const store::Date last = app.LASTDATE.empty() ? app.today() : app.LASTDATE;
   return KBDSTUFF(app, false, store::formatDate(last, app.forms.dateFormat()));
 }

@@ -39,16 +39,16 @@ inline constexpr int kNeedsRow = 21;
 // in add mode, then the country look-up (a pick list when several countries share the
 // callsign's prefix, except in quick-log add mode), the country line on row 3, in add mode
 // what the contact would bring on row kNeedsRow, and the prefix typed into the next field.
-bool VALIDCL(App& app, const store::Value& CALL);
+bool VALIDCL(App& app, const store::Value& call);
 
 // Country prefix: must name a country, or be "?" (to be determined later). Shows the
 // country line and types the special identifier the country needs into the next field.
-bool VALIDPCL(App& app, const store::Value& PRECALL);
+bool VALIDPCL(App& app, const store::Value& precall);
 
 // Special identifier: types the zone that follows from it into the next field, or shows the
 // country's zones for the operator to choose. "#nnn" for a Soviet contact turns into the
 // prefix of the oblast with that number.
-bool VALIDSPL(App& app, const store::Value& SPECIAL);
+bool VALIDSPL(App& app, const store::Value& special);
 
 // CQ zone: "01" to "40", or "? " for a zone not known. Empty becomes "? ", one digit gains
 // its leading zero.
@@ -57,20 +57,20 @@ bool VALIDZONE(App& app, const store::Value& zone);
 // Contact date: empty becomes the last contact's date (ZCARRYDATE) or today; refused before
 // the DXCC start, after today ("Date is in the future!"), before the country existed or
 // after it was deleted.
-bool VALIDDAT(App& app, const store::Value& DATE);
+bool VALIDDAT(App& app, const store::Value& date);
 
 // UTC time as four digits: empty becomes this minute, "930" becomes "0930"; refused beyond
 // 2359 and, while contacts are added with the full index set, for a contact already logged
 // at this date, time and callsign.
-bool VALIDTIM(App& app, const store::Value& TIME);
+bool VALIDTIM(App& app, const store::Value& time);
 
 // Frequency in MHz: inside one of the ten bands, or a band name in meters (or the whole MHz
 // below a band) that turns into a frequency in it; 0 becomes the last contact's frequency.
-bool VALIDBND(App& app, const store::Value& BAND);
+bool VALIDBND(App& app, const store::Value& band);
 
 // Mode: empty becomes the mode of the frequency's part of its band; one letter is spelt
 // out (S or P SSB, C CW, R RTTY). A mode no award counts is let through with a warning.
-bool VALIDMOD(App& app, const store::Value& MODE);
+bool VALIDMOD(App& app, const store::Value& mode);
 
 // Signal report: a missing one becomes the mode's full report, a phone report loses its
 // third digit, a CW or RTTY report gains it.
@@ -81,6 +81,6 @@ bool VALIDFILL(App& app, const store::Value& value);
 
 // Label date: empty becomes the last date logged; a date after today is refused as the
 // contact date is.
-bool VALDATE2(App& app, const store::Value& DATE);
+bool VALDATE2(App& app, const store::Value& date);
 
 }  // namespace talvo

@@ -129,18 +129,18 @@ void linkRadio(App& app) {
 
 }  // namespace
 
-void QSO(App& app, bool QSLFLAG) {
+void QSO(App& app, bool qslFlag) {
   forms::InProcedure in(app.forms, "QSO");
   app.forms.clearRect(kNeedsRow, 0, kNeedsRow, platform::Screen::kCols - 1);  // the last contact's
   linkRadio(app);
   const bool quickLog = quickLogAdd(app);
   if (quickLog) showStamp(app);
   // The QSL screens are about the cards: their fields come first there.
-  if (QSLFLAG) layOut(app, kQsl);
+  if (qslFlag) layOut(app, kQsl);
   layOut(app, kStation);
   if (!quickLog) layOutDateAndTime(app);
   layOut(app, kSignal);
-  if (!QSLFLAG) layOut(app, kQsl);
+  if (!qslFlag) layOut(app, kQsl);
 }
 
 }  // namespace talvo

@@ -9,6 +9,6 @@ class App;
 
 // Paints the form's texts and lays out its fields on the record buffer for the editor's next
 // read. QSLFLAG puts the QSL fields first.
-void QSO(App& app, bool QSLFLAG);
+void QSO(App& app, bool qslFlag);
 
 }  // namespace talvo

@@ -32,10 +32,10 @@ std::string askLookup(App& app, int order, int col, std::string_view prompt, int
   app.ws.select(kAreaQso);
   app.ws.setOrder(order);
   messageLineOff(app);
-  Value LOOKUP(std::string(static_cast<std::size_t>(width), ' '));
-  app.forms.sayGet(17, col, prompt, LOOKUP, picture, {}, "LOOKUP");
+  Value lookup(std::string(static_cast<std::size_t>(width), ' '));
+  app.forms.sayGet(17, col, prompt, lookup, picture, {}, "LOOKUP");
   app.forms.readWithCursor();
-  return std::string(store::trimRight(LOOKUP.text()));
+  return std::string(store::trimRight(lookup.text()));
 }
 
 void editFoundOrWarn(App& app, bool found, const char* notFound) {
@@ -102,19 +102,19 @@ void editQsosByCall(App& app, const QsoLookupWords& words) {
 }
 
 void editQsosByTime(App& app, const QsoLookupWords& words) {
-  Value LOGDATE{store::Date()};
-  Value LOGTIME{std::string(5, ' ')};
+  Value logDate{store::Date()};
+  Value logTime{std::string(5, ' ')};
   messageLineOff(app);
   // The label names the order the date is actually read in.
   app.forms.say(17, 17, app.forms.dateFormat().dayFirst ? "Enter a QSO date (D/M/Y) & time"
                                                         : "Enter a QSO date (M/D/Y) & time");
-  app.forms.get(17, 49, LOGDATE, {}, {}, "LOGDATE");
-  app.forms.get(17, 58, LOGTIME, "@R 9999Z", {}, "LOGTIME");
+  app.forms.get(17, 49, logDate, {}, {}, "LOGDATE");
+  app.forms.get(17, 58, logTime, "@R 9999Z", {}, "LOGTIME");
   app.forms.readWithCursor();
-  if (LOGDATE.date().empty()) return;
+  if (logDate.date().empty()) return;
   selectDateOrder(app);
   // Soft: the first contact at or after that moment (a blank time: the first of that day).
-  const std::string moment = LOGDATE.date().dtos() + std::string(store::trimRight(LOGTIME.text().substr(0, 4)));
+  const std::string moment = logDate.date().dtos() + std::string(store::trimRight(logTime.text().substr(0, 4)));
   app.ws.seek(Value(moment));
   editFoundOrWarn(app, !app.ws.eof(), words.timeNotFound);
 }

@@ -37,10 +37,10 @@ double leadingNumber(std::string_view text) {
 
 }  // namespace
 
-bool VALIDLST(App& app, const Value& PRELIST) {
+bool VALIDLST(App& app, const Value& prefixList) {
   forms::InProcedure in(app.forms, "VALIDLST");
   if (leavingBackwards(app)) return true;
-  const std::string_view list = store::trimRight(PRELIST.text());
+  const std::string_view list = store::trimRight(prefixList.text());
   if (list.empty()) {
     WARNING(app, "Automatic Country Recognition disabled for this entry!", kWarningSeconds);
     return true;
@@ -49,27 +49,27 @@ bool VALIDLST(App& app, const Value& PRELIST) {
   std::string joined;
   for (char c : list)
     if (c != ' ') joined += c;
-  return retype(app, joined, PRELIST);
+  return retype(app, joined, prefixList);
 }
 
-bool VALIDEFD(App& app, const Value& EFFDATE) {
+bool VALIDEFD(App& app, const Value& effectiveFrom) {
   forms::InProcedure in(app.forms, "VALIDEFD");
   if (leavingBackwards(app)) return true;
   const store::Date& start = app.awards.STDATE;
-  if (EFFDATE.date().empty()) {
+  if (effectiveFrom.date().empty()) {
     // The buffer gets the DXCC start as a date, not as text to be read back through the
     // two-digit century window, and the same text typed over it leaves it as it is.
     app.buffer.EFFDATE = Value(start);
     return KBDSTUFF(app, false, store::formatDate(start, app.forms.dateFormat()));
   }
-  if (EFFDATE.date() < start) return refuse(app, "Before start of DXCC!");
+  if (effectiveFrom.date() < start) return refuse(app, "Before start of DXCC!");
   return true;
 }
 
-bool VALIDDLD(App& app, const Value& DELDATE) {
+bool VALIDDLD(App& app, const Value& deletedOn) {
   forms::InProcedure in(app.forms, "VALIDDLD");
   if (leavingBackwards(app)) return true;
-  const store::Date& date = DELDATE.date();
+  const store::Date& date = deletedOn.date();
   if (date.empty()) {
     if (app.buffer.DELETED.logical()) return refuse(app, "You must enter a date!");
     return true;
@@ -78,24 +78,24 @@ bool VALIDDLD(App& app, const Value& DELDATE) {
   return true;
 }
 
-bool VALIDCZN(App& app, const Value& CZONES) {
+bool VALIDCZN(App& app, const Value& countryZones) {
   forms::InProcedure in(app.forms, "VALIDCZN");
   if (leavingBackwards(app)) return true;
-  const std::string& field = CZONES.text();
+  const std::string& field = countryZones.text();
   const std::string_view zones = store::trim(field);
   if (zones.empty()) return refuse(app, "You must enter a CQ zone!");
-  if (zones.size() == 1) return retype(app, "0" + std::string(zones), CZONES);
+  if (zones.size() == 1) return retype(app, "0" + std::string(zones), countryZones);
   if (zones.size() == 2) {
-    if (field[0] == ' ') return retype(app, std::string(zones), CZONES);
+    if (field[0] == ' ') return retype(app, std::string(zones), countryZones);
     if (leadingNumber(zones) > 40) return refuse(app, "Invalid CQ zone!");
   }
   return true;
 }
 
-bool VALIDONUM(App& app, const Value& ONUMBER) {
+bool VALIDONUM(App& app, const Value& oblastNumber) {
   forms::InProcedure in(app.forms, "VALIDONUM");
   if (leavingBackwards(app)) return true;
-  const std::string& field = ONUMBER.text();
+  const std::string& field = oblastNumber.text();
   const std::string_view number = store::trim(field);
   if (number.empty()) return refuse(app, "You must enter an oblast number!");
   if (field.back() == ' ') {

@@ -33,10 +33,10 @@ std::string modeCategory(ModeGroup group) {
   return "DATA";
 }
 std::string storedModeCategory(std::string_view stored) { return modeCategory(modeGroup(stored)); }
-std::string fileModeCategory(std::string_view MODE, std::string_view SUBMODE) {
-  const std::string m = store::upperCase(store::trim(MODE));
+std::string fileModeCategory(std::string_view mode, std::string_view submode) {
+  const std::string m = store::upperCase(store::trim(mode));
   if (m == "PH" || m == "PHONE") return "PHONE";
-  const std::optional<std::string> stored = storedModeOf(MODE, SUBMODE);
+  const std::optional<std::string> stored = storedModeOf(mode, submode);
   return stored ? storedModeCategory(*stored) : "DATA";
 }
 

@@ -57,10 +57,10 @@ std::string adifRecord(const Layout& L, const Raw& raw, const EntityNumbers& ent
   // nearest MODE, its exact text in our own field (the check below finds it differs).
   if (const std::string mode(store::trim(raw[kMode])); !mode.empty()) {
     const AdifModeName adif = adifModeOf(mode);
-    add("MODE", adif.MODE);
-    if (!adif.SUBMODE.empty()) {
-      add("SUBMODE", adif.SUBMODE);
-    } else if (adif.MODE == "SSB" && mhz && *mhz > 0) {
+    add("MODE", adif.adifMode);
+    if (!adif.adifSubmode.empty()) {
+      add("SUBMODE", adif.adifSubmode);
+    } else if (adif.adifMode == "SSB" && mhz && *mhz > 0) {
       // The sideband of the convention: lower below 10 MHz, upper above (and on 60 m).
       add("SUBMODE", *mhz < 10 && !(*mhz >= 5 && *mhz < 6) ? "LSB" : "USB");
     }

@@ -290,7 +290,7 @@ class Installation {
       ws_.copyFile(f.XCTYRAW, f.XCTY);
       ws_.copyFile(f.XOBLRAW, f.XOBL);
       ws_.copyFile(f.XDXPXRAW, f.XDXPX);
-      if (ws_.fileExists(f.XTODAYRAW)) ws_.copyFile(f.XTODAYRAW, f.XTODAY);
+      if (ws_.fileExists(f.todayRaw)) ws_.copyFile(f.todayRaw, f.today);
       return;
     }
     // An old station without an oblast table gets the shipped one, as a new station does.

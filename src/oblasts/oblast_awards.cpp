@@ -61,7 +61,7 @@ void referenceSummary(ReportPage& page, const OblastTally& t, const OblastTally&
   for (int b = 0; b < kOblastBands; ++b) {
     if (b > 0) empty(1);
     const auto i = static_cast<std::size_t>(b);
-    page.line(oblastCountLine(t.WKDTOTB[i], t.CFMTOTB[i], oblastBandClosing(b)));
+    page.line(oblastCountLine(t.workedByBand[i], t.confirmedByBand[i], oblastBandClosing(b)));
   }
   empty(3);
   page.line(blanks(9) + countText(active.SUBMITOT80, 3) + " oblasts submitted 1st Grade (80 Meters).");
@@ -254,9 +254,9 @@ void OSUBMIT(App& app) {
   } catch (const Abandon&) {
     return;
   }
-  bool SUBMITALL = OSTICKER(t.CFMTOT, t.SUBMITOT, t.O_TOTAL);
-  bool SUBMIT40 = OSTICKER(t.CFMTOT40(), t.SUBMITOT40, t.O_TOTAL);
-  bool SUBMIT80 = OSTICKER(t.CFMTOT80(), t.SUBMITOT80, t.O_TOTAL);  // the 1st grade is judged on 80 m
+  bool submitAll = OSTICKER(t.CFMTOT, t.SUBMITOT, t.O_TOTAL);
+  bool submit40 = OSTICKER(t.CFMTOT40(), t.SUBMITOT40, t.O_TOTAL);
+  bool submit80 = OSTICKER(t.CFMTOT80(), t.SUBMITOT80, t.O_TOTAL);  // the 1st grade is judged on 80 m
 
   f.clear();
   f.say(1, 0, CENTER(app.USERCALL + " Russian Oblast Award Statistics"));
@@ -269,7 +269,7 @@ void OSUBMIT(App& app) {
                     " oblasts submitted 80 M.");
   pressAnyKey(app, "");
 
-  if (!SUBMITALL && !SUBMIT40 && !SUBMIT80) {
+  if (!submitAll && !submit40 && !submit80) {
     f.clear();
     f.say(11, 0, CENTER("You are not eligible for any oblast submissions at this time."));
     pressAnyKey(app, "");
@@ -282,18 +282,18 @@ void OSUBMIT(App& app) {
     const char* label;
   };
   const std::array<Offer, 3> offers = {{
-      {&SUBMITALL,
+      {&submitAll,
        {0, 27, "A   Submit All Band Oblasts", "Print submission or endorsement forms for the All Band oblast award."},
        "3rd Grade (All Band)", "all"},
-      {&SUBMIT80,
+      {&submit80,
        {0, 27, "8   Submit 80 Meter Oblasts", "Print submission or endorsement forms for the 80 Meter oblast award."},
        "1st Grade (80 Meter)", "80"},
-      {&SUBMIT40,
+      {&submit40,
        {0, 27, "4   Submit 40 Meter Oblasts", "Print submission or endorsement forms for the 40 Meter oblast award."},
        "2nd Grade (40 Meter)", "40"},
   }};
-  int MENUCHOICE = 1;
-  while (SUBMITALL || SUBMIT40 || SUBMIT80) {
+  int menuChoice = 1;
+  while (submitAll || submit40 || submit80) {
     std::vector<forms::MenuItem> items;
     std::vector<const Offer*> shown;
     for (const Offer& o : offers) {
@@ -308,13 +308,13 @@ void OSUBMIT(App& app) {
     f.say(1, 0, CENTER("Russian Oblast Awards Submission Menu"));
     app.host.keyboard.clear();
     f.setMessages(true, 21, true);
-    MENUCHOICE = f.menu(items, std::min<int>(MENUCHOICE, static_cast<int>(items.size())));
-    if (MENUCHOICE == static_cast<int>(items.size())) break;
-    if (MENUCHOICE < 1) {
+    menuChoice = f.menu(items, std::min<int>(menuChoice, static_cast<int>(items.size())));
+    if (menuChoice == static_cast<int>(items.size())) break;
+    if (menuChoice < 1) {
       WARNING(app, "Invalid selection!", 2);
       continue;
     }
-    const Offer& chosen = *shown[static_cast<std::size_t>(MENUCHOICE - 1)];
+    const Offer& chosen = *shown[static_cast<std::size_t>(menuChoice - 1)];
     if (SUBOBL(app, chosen.grade, chosen.label, t.O_TOTAL)) *chosen.may = false;
   }
   saveSettings(app);

@@ -41,7 +41,7 @@ void applyContact(OblastStatus& s, int band, AwardMode mode, bool confirmed) {
 }
 
 void addToTally(OblastTally& t, const OblastStatus& s) {
-  countBandMarks(s.marks, t.WKDTOTB, t.CFMTOTB);
+  countBandMarks(s.marks, t.workedByBand, t.confirmedByBand);
   t.add(s);
 }
 
@@ -155,21 +155,21 @@ class LogTally {
 
 class MergedWalk {
  public:
-  MergedWalk(App& app, bool TAGNEED) : ws_(app.ws), TAGNEED_(TAGNEED) {
+  MergedWalk(App& app, bool tagNeeded) : ws_(app.ws), tagNeeded_(tagNeeded) {
     ws_.select(kAreaQso);
     fields_.emplace(ws_.table());
     step_.emplace(ws_, "Special", kNineBands);
     ws_.goTop();
-    if (TAGNEED_) tagUnknownOblast();
+    if (tagNeeded_) tagUnknownOblast();
   }
 
-  OblastStatus statusOf(const std::string& PREFIX) {
+  OblastStatus statusOf(const std::string& prefix) {
     OblastStatus s;
     ws_.select(kAreaQso);
     // Contacts whose Special names no (visible) oblast are passed over.
-    while (!ws_.eof() && specialHere() < std::string_view(PREFIX)) ws_.skip();
-    for (int band = 0; band < kOblastBands; ++band) step_->run(PREFIX, band, [&] { CHKOBAND(s, band); });
-    if (TAGNEED_ && s.WKD) tagByMode(s, PREFIX);
+    while (!ws_.eof() && specialHere() < std::string_view(prefix)) ws_.skip();
+    for (int band = 0; band < kOblastBands; ++band) step_->run(prefix, band, [&] { CHKOBAND(s, band); });
+    if (tagNeeded_ && s.WKD) tagByMode(s, prefix);
     return s;
   }
 
@@ -196,17 +196,17 @@ class MergedWalk {
     const char mark = s.marks[static_cast<std::size_t>(band)];
     const bool confirmed = confirmedHere();
     applyContact(s, band, modeHere(), confirmed);
-    if (TAGNEED_ && !confirmed && mark != 'X') ws_.replace("Tagflag", store::Value(true));
+    if (tagNeeded_ && !confirmed && mark != 'X') ws_.replace("Tagflag", store::Value(true));
   }
 
   // The oblast tagging pass: every band of the oblast, also those outside the nine.
-  void tagByMode(const OblastStatus& s, const std::string& PREFIX) {
+  void tagByMode(const OblastStatus& s, const std::string& prefix) {
     if (!s.anyNeeded()) return;
-    step_->tagGroup(PREFIX, [&] { return !confirmedHere() && (!s.CFM || s.neededIn(modeHere())); });
+    step_->tagGroup(prefix, [&] { return !confirmedHere() && (!s.CFM || s.neededIn(modeHere())); });
   }
 
   Workspace& ws_;
-  bool TAGNEED_;
+  bool tagNeeded_;
   std::optional<QsoFields> fields_;
   std::optional<BandStep> step_;
 };
@@ -231,7 +231,7 @@ std::function<bool(const char* record)> contactRuleTest(App& app, std::string_vi
   };
 }
 
-void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool TAGNEED, OblastRoute route,
+void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool tagNeeded, OblastRoute route,
                std::vector<OblastStatus>* seen) {
   Workspace& ws = app.ws;
   // 1. The oblasts seen and submitted, within OBLAST's filter.
@@ -251,8 +251,8 @@ void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool TAGNEED, O
   const std::optional<ContactRule> rule = ruleOf(store::trim(ws.filter()));
   // With tagging under the tagging rule the tally route tags too: a second read finds the
   // contacts the walk would tag, whatever order QSO stands in.
-  const bool tagRoute = route == OblastRoute::Best && TAGNEED && rule == ContactRule::Tagging && !ws.hasRelation();
-  const bool tallyRoute = tagRoute || (route == OblastRoute::Best && !TAGNEED && rule && !ws.hasRelation());
+  const bool tagRoute = route == OblastRoute::Best && tagNeeded && rule == ContactRule::Tagging && !ws.hasRelation();
+  const bool tallyRoute = tagRoute || (route == OblastRoute::Best && !tagNeeded && rule && !ws.hasRelation());
   std::optional<LogTally> logTally;
   std::optional<ExtraQsoIndex> specialOrder;
   std::optional<MergedWalk> walk;
@@ -260,8 +260,8 @@ void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool TAGNEED, O
     logTally.emplace(app, *rule);
   } else {
     // With tagging the caller's order stands: it puts confirmed contacts first.
-    if (!TAGNEED) specialOrder.emplace(app, kOrderSpecial, kKeyQsoSpecial, app.files.XQSOSPCL);
-    walk.emplace(app, TAGNEED);
+    if (!tagNeeded) specialOrder.emplace(app, kOrderSpecial, kKeyQsoSpecial, app.files.XQSOSPCL);
+    walk.emplace(app, tagNeeded);
   }
 
   // 3-5. The oblasts, paged when printing. Only a print run counts printer lines: the head
@@ -269,13 +269,13 @@ void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool TAGNEED, O
   ws.select(kAreaOblast);
   ws.goTop();
   auto handleOblast = [&](bool& headingDue) {
-    const std::string PREFIX = ws.fieldText("Oprefix");
+    const std::string prefix = ws.fieldText("Oprefix");
     if (!report) {
       app.forms.clearRect(12, 0, 12, 79);
-      app.forms.say(12, 30, "Checking oblast " + PREFIX);
+      app.forms.say(12, 30, "Checking oblast " + prefix);
     }
     CHECK_ESC(app);
-    const OblastStatus s = tallyRoute ? logTally->statusOf(PREFIX) : walk->statusOf(PREFIX);
+    const OblastStatus s = tallyRoute ? logTally->statusOf(prefix) : walk->statusOf(prefix);
     addToTally(tally, s);
     if (seen) seen->push_back(s);
     ws.select(kAreaOblast);
@@ -321,7 +321,7 @@ void OBLSTAT(App& app) {
   f.say(8, 0, oblastCountLine(t.WKDTOTRY, t.CFMTOTRY, "oblasts confirmed RTTY."));
   for (int b = 0; b < kOblastBands; ++b) {
     const auto i = static_cast<std::size_t>(b);
-    f.say(10 + b, 0, oblastCountLine(t.WKDTOTB[i], t.CFMTOTB[i], oblastBandClosing(b)));
+    f.say(10 + b, 0, oblastCountLine(t.workedByBand[i], t.confirmedByBand[i], oblastBandClosing(b)));
   }
   pressAnyKey(app, "");
   app.ws.select(kAreaOblast);

@@ -50,14 +50,14 @@ inline constexpr const char* kOblastTaggingRule =
 std::function<bool(const char* record)> contactRuleTest(App& app, std::string_view filter);
 
 // The counters of one or more passes. Band counters are indexed 0 = 160 m ... 8 = 10 m
-// (WKDTOTB[0] is WKDTOT160, CFMTOTB[2] is CFMTOT40).
+// (workedByBand[0] is WKDTOT160, confirmedByBand[2] is CFMTOT40).
 struct OblastTally : ModeTotals {
-  std::array<long, kOblastBands> WKDTOTB{}, CFMTOTB{};
+  std::array<long, kOblastBands> workedByBand{}, confirmedByBand{};
   // Zeroed and filled by every pass from the OBLAST records it sees.
   long O_TOTAL = 0, SUBMITOT = 0, SUBMITOT40 = 0, SUBMITOT80 = 0;
 
-  long CFMTOT40() const { return CFMTOTB[kOblast40]; }
-  long CFMTOT80() const { return CFMTOTB[kOblast80]; }
+  long CFMTOT40() const { return confirmedByBand[kOblast40]; }
+  long CFMTOT80() const { return confirmedByBand[kOblast80]; }
   friend bool operator==(const OblastTally&, const OblastTally&) = default;
 };
 
@@ -77,7 +77,7 @@ enum class OblastRoute { Best, Walk };
 // Special, band code and confirmed first). Without TAGNEED the pass chooses its own walk
 // order; the caller's recovery guard puts QSO's order back. Leaves OBLAST selected and at
 // its end. `seen`, when given, receives each oblast's status in the order handled.
-void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool TAGNEED,
+void CHKOBLAST(App& app, OblastTally& tally, ReportPage* report, bool tagNeeded,
                OblastRoute route = OblastRoute::Best, std::vector<OblastStatus>* seen = nullptr);
 
 // "D   Display Oblast Statistics".

@@ -76,9 +76,9 @@ LabelContact readContact(store::Workspace& ws) {
 class LabelPrinter {
  public:
   LabelPrinter(App& app, int format) : app_(app), format_(format) {
-    SIGNATURE_ = app.settings.text("ZSIGNATURE");
-    LEN_SIG_ = static_cast<int>(store::trimRight(SIGNATURE_).size());
-    COMMENTS_ = app.settings.text("ZCOMMENTS");
+    signature_ = app.settings.text("ZSIGNATURE");
+    LEN_SIG_ = static_cast<int>(store::trimRight(signature_).size());
+    comments_ = app.settings.text("ZCOMMENTS");
   }
 
   void sample() {
@@ -95,7 +95,7 @@ class LabelPrinter {
         callAndManager(q, 0);
         next(0, "Date       UTC   MHz  2x   RST");
         next(0, q.date + "  " + q.Time + "  " + RNDFREQ(q.Band, 0) + "  " + q.Mode + " " + q.RST);
-        next(20 - LEN_SIG_, q.PSETNX() + " QSL - " + SIGNATURE_);
+        next(20 - LEN_SIG_, q.PSETNX() + " QSL - " + signature_);
         next(0, "");
         break;
       case 2:
@@ -103,8 +103,8 @@ class LabelPrinter {
         next(1, "Date        UTC    MHz      Mode      RST");
         next(0, rule(43));
         next(1, q.date + "   " + q.Time + "   " + RNDFREQ(q.Band, 3) + "   " + q.MODE2X() + " " + q.Mode + "   " + q.RST);
-        next(1, COMMENTS_);
-        next(30 - LEN_SIG_, q.PSETNX() + " QSL  -  " + SIGNATURE_);
+        next(1, comments_);
+        next(30 - LEN_SIG_, q.PSETNX() + " QSL  -  " + signature_);
         down(2, 0, "");  // the same 9-line pitch as the alignment sample
         break;
       case 3: {
@@ -113,8 +113,8 @@ class LabelPrinter {
         next(0, rule(39));
         for (const LabelContact& c : qsos)
           next(1, c.date + "  " + c.Time + "  " + RNDFREQ(c.Band, 3) + "  " + c.MODE2X() + " " + c.Mode + "  " + c.RST);
-        down(9 - static_cast<int>(qsos.size()), 1, COMMENTS_);
-        next(26 - LEN_SIG_, q.PSETNX() + " QSL  -  " + SIGNATURE_);
+        down(9 - static_cast<int>(qsos.size()), 1, comments_);
+        next(26 - LEN_SIG_, q.PSETNX() + " QSL  -  " + signature_);
         down(2, 0, "");
         break;
       }
@@ -151,7 +151,7 @@ class LabelPrinter {
 
   App& app_;
   int format_;
-  std::string SIGNATURE_, COMMENTS_;
+  std::string signature_, comments_;
   int LEN_SIG_;
 };
 
@@ -160,11 +160,11 @@ bool askMoreSamples(App& app, bool last) {
   f.clear();
   f.say(6, 0, CENTER("Check the alignment of your sample label."));
   const std::string prompt = "More samples? <Y/N> ";
-  Value YESNO(last);
+  Value yesNo(last);
   const int col = static_cast<int>(CENTER(prompt + "Y").size()) - static_cast<int>(prompt.size()) - 1;
-  f.sayGet(12, col, prompt, YESNO, "@! Y", {}, "YESNO");
+  f.sayGet(12, col, prompt, yesNo, "@! Y", {}, "YESNO");
   f.readWithCursor();
-  return YESNO.logical();
+  return yesNo.logical();
 }
 
 void aborted(App& app) {
@@ -181,8 +181,8 @@ void printLabels(App& app, int format) {
   ws.closeIndexes();
   if (app.MINIFILES) ws.deleteFile(app.files.XQSODATE);
   ws.setFilter("Printqsl");
-  const std::size_t LABELTOT = ws.count();
-  if (LABELTOT == 0) {
+  const std::size_t labelTotal = ws.count();
+  if (labelTotal == 0) {
     f.clear();
     f.say(11, 0, CENTER("No labels have been tagged!"));
     BEEP(app, "WARNING");
@@ -191,7 +191,7 @@ void printLabels(App& app, int format) {
   }
   f.clear();
   f.say(9, 0, CENTER(kFormats[format - 1].stock));
-  f.say(12, 0, CENTER(std::string(format == 3 ? "Approximately " : "") + std::to_string(LABELTOT) +
+  f.say(12, 0, CENTER(std::string(format == 3 ? "Approximately " : "") + std::to_string(labelTotal) +
                       " labels will be required."));
   f.say(22, 0, "Press any key to continue...");
   app.host.keyboard.clear();

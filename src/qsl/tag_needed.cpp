@@ -73,8 +73,8 @@ class QsoFilterOff {
   App& app_;
 };
 
-void appendName(std::string& NEED_TYPE, const char* name) {
-  NEED_TYPE = NEED_TYPE.empty() ? name : NEED_TYPE + " & " + name;
+void appendName(std::string& needType, const char* name) {
+  needType = needType.empty() ? name : needType + " & " + name;
 }
 
 // Every station, band and mode with no card sent gets exactly one tagged contact: an "N"
@@ -225,13 +225,13 @@ void orderBy(App& app, ScratchQsoIndex& scratch, const char* key, bool unique) {
 
 // Runs one category. Returns false when the menu is to close (A and X). The walk route puts
 // QSO in the category's order first; the read route needs no order.
-bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NEED_TYPE, TagRoute route) {
+bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& needType, TagRoute route) {
   store::Workspace& ws = app.ws;
   const bool walk = route == TagRoute::Walk;
   switch (choice) {
     case kAll:
       ws.replaceAll("Tagflag", Value(true), "( .NOT.Confirm .AND. .NOT.Tagflag)");
-      NEED_TYPE = "All QSOs";
+      needType = "All QSOs";
       return false;
     case kCountries: {
       QsoFilterOff filterOff(app);
@@ -239,7 +239,7 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
       DxccTally tally;  // the counters start at 0 for every pass
       CHKCTY(app, tally, nullptr, true, walk ? StatusRoute::Walk : StatusRoute::Best);
       tagOffBand(app);
-      appendName(NEED_TYPE, "Countries");
+      appendName(needType, "Countries");
       return true;
     }
     case kZones: {
@@ -248,7 +248,7 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
       WazTally tally;
       CHKZONES(app, tally, nullptr, true, walk ? ZoneRoute::Walk : ZoneRoute::Best);
       tagOffBand(app);
-      appendName(NEED_TYPE, "Zones");
+      appendName(needType, "Zones");
       return true;
     }
     case kOblasts: {
@@ -259,7 +259,7 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
       CHKOBLAST(app, tally, nullptr, true, walk ? OblastRoute::Walk : OblastRoute::Best);
       ws.select(kAreaQso);
       tagOffBand(app);
-      appendName(NEED_TYPE, "Oblasts");
+      appendName(needType, "Oblasts");
       return true;
     }
     case kNeverQsled: {
@@ -271,11 +271,11 @@ bool runCategory(App& app, ScratchQsoIndex& scratch, int choice, std::string& NE
       } else {
         tagNeverQsledByRead(app);
       }
-      appendName(NEED_TYPE, "Never QSLed");
+      appendName(needType, "Never QSLed");
       return true;
     }
     case kComplete:
-      if (NEED_TYPE.empty()) NEED_TYPE = "No QSOs";
+      if (needType.empty()) needType = "No QSOs";
       return false;
     default:
       WARNING(app, "Invalid choice!", kWarningSeconds);
@@ -287,10 +287,10 @@ bool isCategory(int choice) { return choice >= kAll && choice <= kNeverQsled; }
 
 }  // namespace
 
-std::string TAGNEED(App& app, bool LABELTAG, TagRoute route) {
+std::string TAGNEED(App& app, bool labelTag, TagRoute route) {
   forms::InProcedure in(app.forms, "TAGNEED");
   store::Workspace& ws = app.ws;
-  std::string NEED_TYPE;
+  std::string needType;
   ws.select(kAreaQso);
   {
     // Reopens the permanent indexes, at the top, and erases XSCRAP however this is left.
@@ -298,7 +298,7 @@ std::string TAGNEED(App& app, bool LABELTAG, TagRoute route) {
     reopenQsoIndexes(app);  // the permanent set alone: a date index built for editing is closed
     if (app.MINIFILES)
       for (const std::string& file : {app.files.XQSODATE, app.files.XQSOZONE, app.files.XQSOSPCL}) ws.deleteFile(file);
-    bool FIRST_TIME = true;
+    bool firstTime = true;
     int choice = kAll;
     for (bool more = true; more;) {
       ws.select(kAreaQso);
@@ -311,8 +311,8 @@ std::string TAGNEED(App& app, bool LABELTAG, TagRoute route) {
         choice = picked;  // the bar comes back to the entry used last
         pleaseWait(app, "TALVO is checking for needed QSOs.");
       }
-      if (isCategory(picked) && FIRST_TIME) {
-        FIRST_TIME = false;
+      if (isCategory(picked) && firstTime) {
+        firstTime = false;
         ws.select(kAreaQso);
         ws.setFilter("");
         const store::DbfTable& t = ws.table();
@@ -322,15 +322,15 @@ std::string TAGNEED(App& app, bool LABELTAG, TagRoute route) {
                             recordsWhere(app, [&](const char* rec) { return isTrue(t.text(rec, tagflag)[0]); }));
       }
       try {
-        more = runCategory(app, scratch, picked, NEED_TYPE, route);
+        more = runCategory(app, scratch, picked, needType, route);
       } catch (const Abandon&) {
         // "Aborted!" was shown; the tags set so far stay and the category is not named.
       }
     }
-    NEED_TYPE = std::string(store::trimRight(NEED_TYPE));
+    needType = std::string(store::trimRight(needType));
     ws.select(kAreaQso);
     ws.setFilter("");
-    if (LABELTAG && !NEED_TYPE.empty()) {
+    if (labelTag && !needType.empty()) {
       pleaseWait(app, "TALVO is setting Print QSL tags.");
       // Earlier print requests stay; a contact already sent a card gets none.
       ws.replaceAll("Printqsl", Value(true), "(Tagflag .AND. .NOT.Sentqsl .AND. .NOT.Printqsl)");
@@ -339,7 +339,7 @@ std::string TAGNEED(App& app, bool LABELTAG, TagRoute route) {
   ws.select(kAreaQso);
   ws.setFilter("");
   ws.goTop();
-  return NEED_TYPE;
+  return needType;
 }
 
 }  // namespace talvo

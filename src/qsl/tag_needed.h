@@ -20,6 +20,6 @@ enum class TagRoute { Best, Walk };
 // Runs the category menu until "A" or "X" and returns NEED_TYPE: the chosen categories'
 // names joined by " & ", "All QSOs" after A, "No QSOs" when none was chosen. Leaves QSO
 // selected with its permanent indexes reopened, at the top, without filter; XSCRAP erased.
-std::string TAGNEED(App& app, bool LABELTAG, TagRoute route = TagRoute::Best);
+std::string TAGNEED(App& app, bool labelTag, TagRoute route = TagRoute::Best);
 
 }  // namespace talvo

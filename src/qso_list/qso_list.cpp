@@ -54,10 +54,10 @@ std::string QsoList::qsoLine(bool unknownSection) const {
   if (!compressed_ || unknownSection) return callListLine(ws_, callText(), compressed_);
   const double band = ws_.field("Band").number();
   const std::string date = store::formatDate(ws_.field("Date").date(), ws_.dateFormat());
-  const std::string QMARK = ws_.field("Sentqsl").logical() ? "Q   " : blanks(4);
+  const std::string questionMark = ws_.field("Sentqsl").logical() ? "Q   " : blanks(4);
   return callText() + blanks(3) + text("Special") + blanks(3) + RNDFREQ(band, 3) + blanks(3) + text("Mode") +
          blanks(3) + date + blanks(3) + text("Time") + "Z" + blanks(3) + text("RST") + " " + text("RSTRX") +
-         blanks(3) + QMARK + blanks(4) + text("MANAGER") + blanks(2) + text("QSLDATA");
+         blanks(3) + questionMark + blanks(4) + text("MANAGER") + blanks(2) + text("QSLDATA");
 }
 
 // One contact on the next line; a full page is ejected first (the heading is not repeated).
@@ -70,21 +70,21 @@ void QsoList::printQso(bool unknownSection) {
 // One forward walk over COUNTRY and QSO together, both in prefix order.
 void QsoList::countryWalk() {
   ws_.select(kAreaQso);
-  std::string PRECALL = text("Precall");
+  std::string precall = text("Precall");
   ws_.select(kAreaCountry);
   ws_.setOrder(1);
   ws_.goTop();
   for (;;) {
     ws_.select(kAreaCountry);
-    while (!ws_.eof() && text("Prefix") < PRECALL) ws_.skip();
+    while (!ws_.eof() && text("Prefix") < precall) ws_.skip();
     const bool countryEnd = ws_.eof();
-    const bool hasCountry = !countryEnd && text("Prefix") == PRECALL;
+    const bool hasCountry = !countryEnd && text("Prefix") == precall;
     ws_.select(kAreaQso);
     if (countryEnd || ws_.eof()) break;
     if (!hasCountry) {
       // Contacts whose country was removed from the list are not printed.
-      while (!ws_.eof() && text("Precall") == PRECALL) ws_.skip();
-      PRECALL = text("Precall");
+      while (!ws_.eof() && text("Precall") == precall) ws_.skip();
+      precall = text("Precall");
       continue;
     }
     if (page_.row() >= page_.pageLength() - 7) page_.eject();
@@ -96,11 +96,11 @@ void QsoList::countryWalk() {
     }
     page_.down(1, 0, page_.rule());
     ws_.select(kAreaQso);
-    while (!ws_.eof() && text("Precall") == PRECALL) {
+    while (!ws_.eof() && text("Precall") == precall) {
       printQso(false);
       ws_.skip();
     }
-    PRECALL = text("Precall");
+    precall = text("Precall");
     ws_.select(kAreaCountry);
     ws_.skip();
   }
@@ -110,9 +110,9 @@ void QsoList::countryWalk() {
 void QsoList::unknownCountry() {
   ws_.select(kAreaQso);
   ws_.setFilter(onlyNeed_ ? kNeededUnknown : kUnknownCountry);
-  const std::size_t TOTUNKNOWN = ws_.count();
+  const std::size_t unknownTotal = ws_.count();
   ws_.goTop();
-  if (TOTUNKNOWN == 0) return;
+  if (unknownTotal == 0) return;
   page_.line("");
   page_.down(1, 10, "QSOs of unknown DXCC country...");
   page_.down(1, 0, page_.rule());
@@ -133,43 +133,43 @@ void QsoList::summary() {
 
 }  // namespace
 
-std::string callListLine(const store::Workspace& ws, std::string_view call, bool compressed) {
+std::string callListLine(const store::Workspace& ws, std::string_view logged, bool compressed) {
   auto text = [&ws](const char* field) { return ws.fieldText(field); };
   const double band = ws.field("Band").number();
   const std::string date = store::formatDate(ws.field("Date").date(), ws.dateFormat());
-  const std::string CALL(call);
+  const std::string call(logged);
   if (!compressed) {
-    return CALL + " " + RNDFREQ(band, 0) + " " + text("Mode") + " " + date + " " + text("Time") + "Z " + text("RST") +
+    return call + " " + RNDFREQ(band, 0) + " " + text("Mode") + " " + date + " " + text("Time") + "Z " + text("RST") +
            " " + text("MANAGER") + " " + text("QSLDATA");
   }
-  const std::string QMARK = ws.field("Sentqsl").logical() ? "Q   " : blanks(4);
-  return CALL + blanks(3) + RNDFREQ(band, 3) + blanks(4) + text("Mode") + blanks(4) + date + blanks(4) + text("Time") +
-         "Z" + blanks(4) + text("RST") + blanks(2) + text("RSTRX") + blanks(4) + QMARK + blanks(4) + text("MANAGER") +
+  const std::string questionMark = ws.field("Sentqsl").logical() ? "Q   " : blanks(4);
+  return call + blanks(3) + RNDFREQ(band, 3) + blanks(4) + text("Mode") + blanks(4) + date + blanks(4) + text("Time") +
+         "Z" + blanks(4) + text("RST") + blanks(2) + text("RSTRX") + blanks(4) + questionMark + blanks(4) + text("MANAGER") +
          blanks(2) + text("QSLDATA");
 }
 
-void PRQSOS(App& app, bool ONLYNEED, const NeededTagging& TAGNEED) {
+void PRQSOS(App& app, bool ONLYNEED, const NeededTagging& tagNeeded) {
   if (!CHKPRN(app)) return;
   store::Workspace& ws = app.ws;
   WorkAreaGuard keep(ws, {kAreaQso, kAreaCountry});
   ws.select(kAreaQso);
   ws.setOrder(kOrderPrefix);
-  std::string TITLE;
+  std::string title;
   if (ONLYNEED) {
-    const std::string NEED_TYPE = TAGNEED ? TAGNEED(app) : std::string();
+    const std::string needType = tagNeeded ? tagNeeded(app) : std::string();
     ws.select(kAreaQso);
     ws.setOrder(kOrderPrefix);
-    TITLE = "QSLs Needed List for " + NEED_TYPE;
+    title = "QSLs Needed List for " + needType;
     ws.setFilter(kNeededKnown);
   } else {
-    TITLE = "QSO List by Country";
+    title = "QSO List by Country";
     ws.setFilter(kKnownCountry);
   }
-  pleaseWait(app, "TALVO is printing a " + TITLE + ".");
+  pleaseWait(app, "TALVO is printing a " + title + ".");
   ws.goTop();
   if (app.settings.number("ZPRINTER") > 1) SETPRN(app, "COMPRESSED");
   runReport(app, [&](ReportPage& page) {
-    page.title(0, app.USERCALL + " " + TITLE);
+    page.title(0, app.USERCALL + " " + title);
     page.say(2, 0, "");
     QsoList list(app, page, ONLYNEED);
     list.countryWalk();

@@ -22,7 +22,7 @@ using NeededTagging = std::function<std::string(App&)>;
 // QSLs-needed list of the contacts TAGNEED tags (given the tagging; without one, of the
 // contacts tagged as they stand). Needs a ready printer (CHKPRN). Leaves QSO without filter,
 // the printer in normal print and the output on the screen.
-void PRQSOS(App& app, bool ONLYNEED, const NeededTagging& TAGNEED = {});
+void PRQSOS(App& app, bool onlyNeeded, const NeededTagging& tagNeeded = {});
 
 // The current contact as the lists by callsign print it (this list's contacts of unknown
 // country, the QSO list by call): the callsign as given, frequency, mode, date, time, the

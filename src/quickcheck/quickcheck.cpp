@@ -78,8 +78,8 @@ void selectSpecialOrder(App& app) {
 }
 
 // The heading of the oblast's country (none when the oblast prefix names no country).
-std::optional<int> headingOfOblast(App& app, const std::string& OPREFIX) {
-  const CountryCandidates country = FINDDXPX(app, OPREFIX);
+std::optional<int> headingOfOblast(App& app, const std::string& oblastPrefix) {
+  const CountryCandidates country = FINDDXPX(app, oblastPrefix);
   if (!country.found()) return std::nullopt;
   store::Workspace& ws = app.ws;
   ws.select(kAreaCountry);
@@ -113,19 +113,19 @@ void checkCallsign(App& app, const std::string& lookup) {
 }
 
 void checkOblastOfCall(App& app, const std::string& callsign) {
-  const std::string REGION = FINDOBL(app, callsign);
-  if (REGION != kUnknownOblast)
-    QCOBLAST(app, REGION);
+  const std::string region = FINDOBL(app, callsign);
+  if (region != kUnknownOblast)
+    QCOBLAST(app, region);
   else
     failLookup(app, "Oblast unknown!");
 }
 
 void checkOblastNumber(App& app, const std::string& number) {
   // " 12" for both #12 and #012: the oblast numbers are stored right-aligned in three.
-  const std::string REGION = store::strFunction(store::valFunction(number), 3);
+  const std::string region = store::strFunction(store::valFunction(number), 3);
   store::Workspace& ws = app.ws;
   ws.select(kAreaOblast);
-  if (ws.locate("(Onumber=\"" + REGION + "\")"))
+  if (ws.locate("(Onumber=\"" + region + "\")"))
     QCOBLAST(app, ws.fieldText("Oprefix"));
   else
     failLookup(app, "Oblast unknown!");
@@ -160,7 +160,7 @@ void QUICKCHECK(App& app, const std::string& lookup) {
   }
 }
 
-void QCCALL(App& app, bool ONE_SCREEN) {
+void QCCALL(App& app, bool oneScreen) {
   forms::InProcedure in(app.forms, "QCCALL");
   store::Workspace& ws = app.ws;
   app.forms.setColour(app.colours.CLRMENU);
@@ -176,7 +176,7 @@ void QCCALL(App& app, bool ONE_SCREEN) {
       app.forms.inkey(0);
     }
     app.forms.clearRect(23, 0, 23, 79);
-    if (ONE_SCREEN) {
+    if (oneScreen) {
       app.forms.say(23, 1, "Press <Enter> to continue...");
       while (app.forms.inkey(0) != key::kEnter) {
       }
@@ -219,23 +219,23 @@ void QCCOUNTRY(App& app) {
   }
 }
 
-void QCOBLAST(App& app, const std::string& REGION) {
+void QCOBLAST(App& app, const std::string& region) {
   forms::InProcedure in(app.forms, "QCOBLAST");
   store::Workspace& ws = app.ws;
   selectSpecialOrder(app);
   ws.select(kAreaOblast);
-  ws.seek(store::Value(REGION));
+  ws.seek(store::Value(region));
   while (!ws.eof()) {
-    const std::string OPREFIX = ws.fieldText("Oprefix");
-    const std::string ONUMBER = ws.fieldText("ONUMBER");
-    const std::string ONAME = ws.fieldText("ONAME");
-    const bool ODELETED = ws.field("Odeleted").logical();
-    const std::optional<int> heading = headingOfOblast(app, OPREFIX);
-    showTopLines(app, "Check Oblast - " + trimmed(ONAME) + "    " + OPREFIX + "    Oblast #" + ONUMBER, ODELETED,
+    const std::string oblastPrefix = ws.fieldText("Oprefix");
+    const std::string oblastNumber = ws.fieldText("ONUMBER");
+    const std::string oblastName = ws.fieldText("ONAME");
+    const bool oblastDeleted = ws.field("Odeleted").logical();
+    const std::optional<int> heading = headingOfOblast(app, oblastPrefix);
+    showTopLines(app, "Check Oblast - " + trimmed(oblastName) + "    " + oblastPrefix + "    Oblast #" + oblastNumber, oblastDeleted,
                  heading);
     ws.select(kAreaQso);
-    if (ws.seek(store::Value(OPREFIX))) {
-      const auto ofOblast = [&ws, &OPREFIX] { return !ws.eof() && ws.fieldText("Special") == OPREFIX; };
+    if (ws.seek(store::Value(oblastPrefix))) {
+      const auto ofOblast = [&ws, &oblastPrefix] { return !ws.eof() && ws.fieldText("Special") == oblastPrefix; };
       while (printContactPage(app, kOblastLayout, ofOblast)) {
         app.forms.clearRect(23, 0, 23, 79);
         app.forms.say(23, 0, CENTER("Press <Esc> for another oblast, or any other key for more in this oblast."));

@@ -19,12 +19,12 @@ void QUICKCHECK(App& app, const std::string& lookup);
 // and, with PgDn and PgUp, of the following and preceding callsigns. With ONE_SCREEN only
 // that callsign, then "Press <Enter> to continue..." (the "worked before" look of the QSO
 // form, whose caller saves and restores the screen and colours around it).
-void QCCALL(App& app, bool ONE_SCREEN);
+void QCCALL(App& app, bool oneScreen);
 
 // The contacts of the country COUNTRY stands on, and of the countries around it.
 void QCCOUNTRY(App& app);
 
 // The contacts of the oblast with this prefix, and of the oblasts around it.
-void QCOBLAST(App& app, const std::string& REGION);
+void QCOBLAST(App& app, const std::string& region);
 
 }  // namespace talvo

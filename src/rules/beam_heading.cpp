@@ -36,11 +36,11 @@ void replaceHeading(store::Workspace& ws, const Position& station) {
 
 }  // namespace
 
-void NEWHEADING(App& app, bool DOALL) {
+void NEWHEADING(App& app, bool doAll) {
   store::Workspace& ws = app.ws;
   const Position station = stationPosition(app);
   ws.select(kAreaCountry);
-  if (!DOALL) {
+  if (!doAll) {
     // A country table standing at its end has no current country to compute.
     if (!ws.eof()) replaceHeading(ws, station);
     return;

@@ -10,6 +10,6 @@ class App;
 // ZEASTWEST): for every country, deleted ones included, behind a progress screen when DOALL
 // is true; for the current COUNTRY record only, silently, when it is false. Leaves COUNTRY
 // selected. A hemisphere other than "N" counts as south, other than "W" as east.
-void NEWHEADING(App& app, bool DOALL);
+void NEWHEADING(App& app, bool doAll);
 
 }  // namespace talvo

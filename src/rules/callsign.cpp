@@ -145,10 +145,10 @@ std::string PFXROOT(std::string_view callsign, const PrefixLookup& lookup) {
   return padded(rewrittenRoot(root), 6);
 }
 
-std::vector<PrefixListElement> splitPrefixList(std::string_view PRELIST) {
+std::vector<PrefixListElement> splitPrefixList(std::string_view prefixList) {
   std::vector<PrefixListElement> elements;
   bool rangeOpen = false;
-  std::string_view rest = PRELIST;
+  std::string_view rest = prefixList;
   while (!rest.empty()) {
     const size_t dash = rest.find('-'), comma = rest.find(',');
     const bool opensRange = dash != std::string_view::npos && (comma == std::string_view::npos || dash < comma);

@@ -34,6 +34,6 @@ struct PrefixListElement {
 
 // Splits a prefix list ("W,K,N,AA-AL,*WX") into its elements in order; empty and all-blank
 // elements are skipped.
-std::vector<PrefixListElement> splitPrefixList(std::string_view PRELIST);
+std::vector<PrefixListElement> splitPrefixList(std::string_view prefixList);
 
 }  // namespace talvo

@@ -32,8 +32,8 @@ std::map<std::string, KnownCountry> stationCountries(App& app) {
 }
 
 TodayTable heldTable(App& app) {
-  if (!app.ws.fileExists(app.files.XTODAY)) return {};
-  return readTodayTable(app.ws.hostPath(app.files.XTODAY));
+  if (!app.ws.fileExists(app.files.today)) return {};
+  return readTodayTable(app.ws.hostPath(app.files.today));
 }
 
 void appendCountry(App& app, const NewCountry& n) {
@@ -165,7 +165,7 @@ std::vector<std::string> CountryUpdateReport::lines() const {
 void takeShippedCountries(App& app, const std::filesystem::path& folder) {
   store::Workspace& ws = app.ws;
   std::error_code ec;
-  if (ws.fileExists(app.files.XTODAY) || !std::filesystem::is_regular_file(folder / kShippedToday, ec) ||
+  if (ws.fileExists(app.files.today) || !std::filesystem::is_regular_file(folder / kShippedToday, ec) ||
       !std::filesystem::is_regular_file(folder / kShippedCountries, ec))
     return;
   const TodayTable today = readTodayTable(folder / kShippedToday);
@@ -193,14 +193,14 @@ void takeShippedCountries(App& app, const std::filesystem::path& folder) {
       ws.replace({{"Deleted", store::Value(true)}, {"DELDATE", shipped->value(rec, deldateField)}});
     }
   }
-  writeTodayTable(ws.hostPath(app.files.XTODAY), today);
+  writeTodayTable(ws.hostPath(app.files.today), today);
   forgetTodayPrefixes(app);
 }
 
 CountryUpdateReport updateCountries(App& app, const CountryFile& file, const CountryUpdateOptions& options) {
   store::Workspace& ws = app.ws;
   CountryUpdateReport report;
-  if (!ws.fileExists(app.files.XTODAY)) {
+  if (!ws.fileExists(app.files.today)) {
     // Installed before the dated prefix table: the shipped one first, to compare the file with.
     report.backups.push_back(store::backupTable(ws, app.files.XCTY));
     takeShippedCountries(app, options.shipped);
@@ -240,11 +240,11 @@ CountryUpdateReport updateCountries(App& app, const CountryFile& file, const Cou
 
   // Copies first: nothing is written before every table it rewrites has been saved.
   if (report.backups.empty()) report.backups.push_back(store::backupTable(ws, app.files.XCTY));
-  if (ws.fileExists(app.files.XTODAY)) report.backups.push_back(store::backupTable(ws, app.files.XTODAY));
+  if (ws.fileExists(app.files.today)) report.backups.push_back(store::backupTable(ws, app.files.today));
   if (options.recheck) report.backups.push_back(store::backupTable(ws, app.files.XQSO));
 
   for (const NewCountry& c : fresh.added) appendCountry(app, c);
-  writeTodayTable(ws.hostPath(app.files.XTODAY), mergeTodayTables(held, fresh.table, in.newRowsFrom));
+  writeTodayTable(ws.hostPath(app.files.today), mergeTodayTables(held, fresh.table, in.newRowsFrom));
   forgetTodayPrefixes(app);
   if (options.recheck) recheckContacts(app, report);
   ws.select(kAreaQso);

@@ -120,7 +120,7 @@ constexpr ModeEntry kModes[] = {
 
 // ADIF 3.1.5: each MODE with its submodes, comma-separated.
 struct AdifModeList {
-  const char* MODE;
+  const char* adifMode;
   const char* submodes;
 };
 constexpr AdifModeList kAdifModes[] = {
@@ -216,14 +216,14 @@ bool anySubmode(const AdifModeList& m, F&& f) {
   return false;
 }
 
-const AdifModeList* adifModeNamed(std::string_view MODE) {
+const AdifModeList* adifModeNamed(std::string_view mode) {
   for (const AdifModeList& m : kAdifModes)
-    if (MODE == m.MODE) return &m;
+    if (mode == m.adifMode) return &m;
   return nullptr;
 }
 
-bool hasSubmode(const AdifModeList& m, std::string_view SUBMODE) {
-  return anySubmode(m, [&](std::string_view s) { return s == SUBMODE; });
+bool hasSubmode(const AdifModeList& m, std::string_view submode) {
+  return anySubmode(m, [&](std::string_view s) { return s == submode; });
 }
 
 // The mode whose submode `name` is.
@@ -233,9 +233,9 @@ const AdifModeList* parentOf(std::string_view name) {
   return nullptr;
 }
 
-const ModeEntry* entryFor(std::string_view MODE, std::string_view SUBMODE) {
+const ModeEntry* entryFor(std::string_view mode, std::string_view submode) {
   for (const ModeEntry& e : kModes)
-    if (e.exact && MODE == e.MODE && SUBMODE == e.SUBMODE) return &e;
+    if (e.exact && mode == e.adifMode && submode == e.adifSubmode) return &e;
   return nullptr;
 }
 
@@ -247,12 +247,12 @@ std::string nearestAdifMode(std::string_view text) {
   if (t.size() >= 2) {
     for (const AdifModeList& m : kAdifModes) {
       const auto begins = [&](std::string_view name) { return name.substr(0, t.size()) == t; };
-      if (begins(m.MODE) || anySubmode(m, begins)) return m.MODE;
+      if (begins(m.adifMode) || anySubmode(m, begins)) return m.adifMode;
     }
   }
   std::string_view best;
   for (const AdifModeList& m : kAdifModes) {
-    const std::string_view name = m.MODE;
+    const std::string_view name = m.adifMode;
     if (name.size() > best.size() && std::string_view(t).substr(0, name.size()) == name) best = name;
   }
   return best.empty() ? "RTTY" : std::string(best);
@@ -293,31 +293,31 @@ std::string MODECLASS(std::string_view mode) {
 }
 
 AdifModeName adifModeOf(std::string_view stored) {
-  if (const ModeEntry* e = modeEntry(store::trim(stored))) return {e->MODE, e->SUBMODE, e->exact};
+  if (const ModeEntry* e = modeEntry(store::trim(stored))) return {e->adifMode, e->adifSubmode, e->exact};
   return {nearestAdifMode(stored), "", false};
 }
 
-std::optional<std::string> storedModeOf(std::string_view MODE, std::string_view SUBMODE) {
-  const std::string mode = store::upperCase(store::trim(MODE));
-  const std::string sub = store::upperCase(store::trim(SUBMODE));
+std::optional<std::string> storedModeOf(std::string_view fileMode, std::string_view submode) {
+  const std::string mode = store::upperCase(store::trim(fileMode));
+  const std::string sub = store::upperCase(store::trim(submode));
   const AdifModeList* list = adifModeNamed(mode);
   if (!list) {
     // An older file's MODE that is now a submode: that submode of its mode.
     const AdifModeList* parent = mode.empty() ? nullptr : parentOf(mode);
     if (!parent) return std::nullopt;
-    return storedModeOf(parent->MODE, mode);
+    return storedModeOf(parent->adifMode, mode);
   }
   if (!sub.empty() && hasSubmode(*list, sub))
-    if (const ModeEntry* e = entryFor(list->MODE, sub)) return std::string(e->stored);
-  if (const ModeEntry* e = entryFor(list->MODE, "")) return std::string(e->stored);
+    if (const ModeEntry* e = entryFor(list->adifMode, sub)) return std::string(e->stored);
+  if (const ModeEntry* e = entryFor(list->adifMode, "")) return std::string(e->stored);
   return std::nullopt;  // every MODE of the list has a row: not reached
 }
 
 std::optional<std::string> storedModeOfName(std::string_view name) { return storedModeOf(name, ""); }
 
-bool isAdifMode(std::string_view MODE, std::string_view SUBMODE) {
-  const AdifModeList* list = adifModeNamed(MODE);
-  return list && (SUBMODE.empty() || hasSubmode(*list, SUBMODE));
+bool isAdifMode(std::string_view mode, std::string_view submode) {
+  const AdifModeList* list = adifModeNamed(mode);
+  return list && (submode.empty() || hasSubmode(*list, submode));
 }
 
 }  // namespace talvo

@@ -26,8 +26,8 @@ enum class ModeGroup : signed char { kNone = -1, kPhone = 0, kCw = 1, kDigital =
 
 struct ModeEntry {
   const char* stored;   // the Mode field's text without its trailing blanks
-  const char* MODE;     // ADIF MODE
-  const char* SUBMODE;  // ADIF SUBMODE, "" for none
+  const char* adifMode;     // ADIF MODE
+  const char* adifSubmode;  // ADIF SUBMODE, "" for none
   ModeGroup group;
   bool sideband;        // SSB or one of its sidebands: the SSB categories of WAZ
   bool exact;           // the ADIF pair reads back as this text; false: the nearest ADIF mode
@@ -58,7 +58,7 @@ std::string MODECLASS(std::string_view mode);
 // nearest ADIF MODE is given instead (an ADIF name the text begins or that begins with it,
 // else RTTY), and the exact text must travel beside it.
 struct AdifModeName {
-  std::string MODE, SUBMODE;
+  std::string adifMode, adifSubmode;
   bool exact = false;
 };
 AdifModeName adifModeOf(std::string_view stored);
@@ -68,13 +68,13 @@ AdifModeName adifModeOf(std::string_view stored);
 // USB ...) are read as the submode of their mode. A submode with no text of its own gives its
 // MODE's ("OLIVIA 8/250" is "OLIV"); SSB with a sideband is "SSB", the spec's mode. nullopt for
 // a MODE on neither list.
-std::optional<std::string> storedModeOf(std::string_view MODE, std::string_view SUBMODE);
+std::optional<std::string> storedModeOf(std::string_view mode, std::string_view submode);
 
 // The stored text for one ADIF name, a MODE or a SUBMODE ("FT8", "FT4", "PSK31", "VARA HF"),
 // for callers that have one name only (a radio's data mode, a decoder's mode).
 std::optional<std::string> storedModeOfName(std::string_view name);
 
 // Whether MODE is on ADIF's mode list and SUBMODE ("" for none) one of its submodes.
-bool isAdifMode(std::string_view MODE, std::string_view SUBMODE = "");
+bool isAdifMode(std::string_view mode, std::string_view submode = "");
 
 }  // namespace talvo

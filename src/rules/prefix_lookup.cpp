@@ -271,8 +271,8 @@ void BUILDPFX(App& app) {
     const std::string prefix = ws.fieldText("Prefix");
     // The lists are the calls of their era: a country deleted since (Czechoslovakia in 1993)
     // was current then, and its calls stay current entries for the contacts of that era.
-    const store::Date DELDATE = ws.field("DELDATE").date();
-    const bool deleted = ws.field("Deleted").logical() && (DELDATE.empty() || !(todaysPrefixesFrom() < DELDATE));
+    const store::Date deletedOn = ws.field("DELDATE").date();
+    const bool deleted = ws.field("Deleted").logical() && (deletedOn.empty() || !(todaysPrefixesFrom() < deletedOn));
     const std::vector<PrefixListElement> elements = splitPrefixList(ws.fieldText("PRELIST"));
     showCheckingCountry(app, prefix);
     ws.select(kAreaDxprefix);

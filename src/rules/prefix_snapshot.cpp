@@ -87,8 +87,8 @@ bool PrefixSnapshot::build(store::Workspace& ws) {
       return i < 0 ? 0 : country.fields()[static_cast<std::size_t>(i)].width;
     }();
     const int Prefix = fieldOf(country, "Prefix", store::FieldType::Character);
-    const int NAME = fieldOf(country, "NAME", store::FieldType::Character);
-    if (Prefix < 0 || NAME < 0 || !seeksOn(ws, "Prefix", prefixWidth)) return false;
+    const int name = fieldOf(country, "NAME", store::FieldType::Character);
+    if (Prefix < 0 || name < 0 || !seeksOn(ws, "Prefix", prefixWidth)) return false;
     std::unordered_map<std::string, std::uint32_t> countryRecord;
     for (std::uint32_t r = 1; r <= country.recordCount(); ++r)
       countryRecord.try_emplace(std::string(country.text(country.record(r), Prefix)), r);
@@ -106,10 +106,10 @@ bool PrefixSnapshot::build(store::Workspace& ws) {
     const store::DbfTable& prefix = ws.table();
     const int Testpfx = fieldOf(prefix, "Testpfx", store::FieldType::Character, static_cast<int>(kTestpfxWidth));
     // A country prefix is sought in COUNTRY as it stands, so it must fill the key exactly.
-    const int DCPFX = fieldOf(prefix, "DCPFX", store::FieldType::Character, prefixWidth);
-    const int RANGE = fieldOf(prefix, "RANGE", store::FieldType::Logical);
+    const int dcPrefix = fieldOf(prefix, "DCPFX", store::FieldType::Character, prefixWidth);
+    const int range = fieldOf(prefix, "RANGE", store::FieldType::Logical);
     const int Deletecall = fieldOf(prefix, "Deletecall", store::FieldType::Logical);
-    if (Testpfx < 0 || DCPFX < 0 || RANGE < 0 || Deletecall < 0 ||
+    if (Testpfx < 0 || dcPrefix < 0 || range < 0 || Deletecall < 0 ||
         !seeksOn(ws, "Testpfx", static_cast<int>(kTestpfxWidth)))
       return false;
 
@@ -117,7 +117,7 @@ bool PrefixSnapshot::build(store::Workspace& ws) {
     std::vector<bool> hidden;
     for (std::uint32_t r = 1; r <= prefix.recordCount(); ++r) {
       const char* record = prefix.record(r);
-      const std::string dcpfx(prefix.text(record, DCPFX));
+      const std::string dcpfx(prefix.text(record, dcPrefix));
       auto [known, added] = countryIndex.try_emplace(dcpfx, static_cast<std::uint32_t>(countries_.size()));
       if (added) {
         Country c;
@@ -126,14 +126,14 @@ bool PrefixSnapshot::build(store::Workspace& ws) {
         c.candidate = dcpfx + ' ';
         if (auto found = countryRecord.find(dcpfx); found != countryRecord.end()) {
           c.record = found->second;
-          c.candidate += country.text(country.record(c.record), NAME);
+          c.candidate += country.text(country.record(c.record), name);
         }
         countries_.push_back(std::move(c));
       }
       Entry e;
       e.key = packKey(prefix.text(record, Testpfx));
       e.country = known->second;
-      e.range = prefix.value(record, RANGE).logical();
+      e.range = prefix.value(record, range).logical();
       // What the filter makes of the entry, kept beside it until the sort.
       hidden.push_back(prefix.value(record, Deletecall).logical());
       all_.push_back(e);

@@ -184,10 +184,10 @@ const TodayPrefixes::Country* TodayPrefixes::country(store::Workspace& ws, const
 const TodayPrefixes& todayPrefixes(App& app) {
   if (!app.todayPrefixes) {
     try {
-      if (app.files.XTODAY.empty() || !app.ws.fileExists(app.files.XTODAY)) {
+      if (app.files.today.empty() || !app.ws.fileExists(app.files.today)) {
         app.todayPrefixes = std::make_shared<TodayPrefixes>(TodayTable{});
       } else {
-        app.todayPrefixes = std::make_shared<TodayPrefixes>(readTodayTable(app.ws.hostPath(app.files.XTODAY)));
+        app.todayPrefixes = std::make_shared<TodayPrefixes>(readTodayTable(app.ws.hostPath(app.files.today)));
       }
     } catch (const store::StoreFault& e) {
       app.todayPrefixes = TodayPrefixes::unreadable(e.info());

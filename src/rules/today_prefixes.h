@@ -82,7 +82,7 @@ class TodayPrefixes {
   mutable std::unordered_map<std::string, Country> countries_;
 };
 
-// The station's table, read from its file (XTODAY) on first use; an empty one when the
+// The station's table, read from its file (today) on first use; an empty one when the
 // station has none (it was installed before there was one: its look-ups go on through the
 // prefix lists alone until the prefix lists are updated).
 const TodayPrefixes& todayPrefixes(App& app);

@@ -104,28 +104,28 @@ TodayTable readTodayTable(const std::filesystem::path& file) {
     if (i < 0) throw store::DatabaseFault(file.filename().string(), std::string("no field ") + name);
     return i;
   };
-  const int KIND = field("KIND"), Testpfx = field("Testpfx"), DCPFX = field("DCPFX"), DXCC = field("DXCC"),
-            CQZONE = field("CQZONE"), FROMDATE = field("FROMDATE"), TODATE = field("TODATE");
+  const int kindField = field("KIND"), Testpfx = field("Testpfx"), dcPrefix = field("DCPFX"), dxcc = field("DXCC"),
+            cqZone = field("CQZONE"), fromDate = field("FROMDATE"), toDate = field("TODATE");
   TodayTable out;
   out.rows.reserve(dbf->recordCount());
   for (std::uint32_t n = 1; n <= dbf->recordCount(); ++n) {
     const char* rec = dbf->record(n);
     if (store::DbfTable::isDeleted(rec)) continue;
     TodayRow r;
-    const std::string_view kind = dbf->text(rec, KIND);
+    const std::string_view kind = dbf->text(rec, kindField);
     r.kind = kind.empty() ? ' ' : kind[0];
     if (r.kind != 'E' && r.kind != 'P' && r.kind != 'X' && r.kind != 'V') continue;
     r.call = std::string(store::trim(dbf->text(rec, Testpfx)));
-    r.country = std::string(store::trimRight(dbf->text(rec, DCPFX)));
+    r.country = std::string(store::trimRight(dbf->text(rec, dcPrefix)));
     if (r.call.empty()) continue;
-    r.dxcc = static_cast<int>(dbf->number(rec, DXCC));
-    const std::string_view zone = store::trim(dbf->text(rec, CQZONE));
+    r.dxcc = static_cast<int>(dbf->number(rec, dxcc));
+    const std::string_view zone = store::trim(dbf->text(rec, cqZone));
     r.zone = zone.size() == 2 && std::isdigit(static_cast<unsigned char>(zone[0])) &&
                      std::isdigit(static_cast<unsigned char>(zone[1]))
                  ? (zone[0] - '0') * 10 + (zone[1] - '0')
                  : 0;
-    r.from = dbf->value(rec, FROMDATE).date();
-    r.to = dbf->value(rec, TODATE).date();
+    r.from = dbf->value(rec, fromDate).date();
+    r.to = dbf->value(rec, toDate).date();
     out.rows.push_back(std::move(r));
   }
   return out;

@@ -122,15 +122,15 @@ void subsystemMenu(App& app, std::string_view title, std::span<const forms::Menu
   store::OnExit leaving([&] {
     if (leave) leave();
   });
-  for (int MENUCHOICE = 1;;) {
+  for (int menuChoice = 1;;) {
     app.forms.setMessages(true, 21, true);
     ready();
     app.forms.clear();
     app.forms.say(1, 0, CENTER(title));
     app.host.keyboard.clear();
-    MENUCHOICE = app.forms.menu(items, MENUCHOICE);
-    if (MENUCHOICE == exitChoice) break;
-    run(MENUCHOICE);
+    menuChoice = app.forms.menu(items, menuChoice);
+    if (menuChoice == exitChoice) break;
+    run(menuChoice);
   }
 }
 

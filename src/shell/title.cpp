@@ -16,22 +16,22 @@ void tones(App& app, int frequency, std::initializer_list<int> lengths) {
 }  // namespace
 
 void showTitle(App& app) {
-  const int CWTONE = app.settings.yes("ZBEEP_ON") ? 750 : 0;
+  const int cwTone = app.settings.yes("ZBEEP_ON") ? 750 : 0;
   app.forms.clear();
   pause(app, 0.5);
-  tones(app, CWTONE, {3, 1, 1});
+  tones(app, cwTone, {3, 1, 1});
   pause(app, 0.2);
   app.forms.say(9, 36, "T");
-  tones(app, CWTONE, {3, 1, 1, 3});
+  tones(app, cwTone, {3, 1, 1, 3});
   app.forms.say(9, 36, "T A");
   for (const char* letters : {"T A L", "T A L V", "T A L V O"}) {
     pause(app, 0.4);
     app.forms.say(9, 36, letters);
   }
   pause(app, 0.4);
-  for (int CREEP = 23; CREEP >= 11; --CREEP) {
-    app.forms.clearRect(CREEP + 1, 25, CREEP + 1, 55);
-    app.forms.say(CREEP, 25, "The Complete DX Tracking System");
+  for (int creep = 23; creep >= 11; --creep) {
+    app.forms.clearRect(creep + 1, 25, creep + 1, 55);
+    app.forms.say(creep, 25, "The Complete DX Tracking System");
     pause(app, 0.05);
   }
   pause(app, 1);

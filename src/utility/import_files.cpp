@@ -117,10 +117,10 @@ bool backupConfirmed(App& app) {
   f.clear();
   f.say(10, 18, "It is important to backup TALVO QSOs before");
   f.say(11, 18, "a contest file import.  Have you done so?");
-  Value YESNO(false);
-  f.sayGet(14, 36, "<Y/N>", YESNO, kYesNo, {}, "YESNO");
+  Value yesNo(false);
+  f.sayGet(14, 36, "<Y/N>", yesNo, kYesNo, {}, "YESNO");
   readWithCursor(app);
-  if (YESNO.logical()) return true;
+  if (yesNo.logical()) return true;
   f.clear();
   f.say(11, 0, CENTER("Please backup all QSOs before contest import!"));
   pressAnyKey(app, "ERROR");
@@ -157,22 +157,22 @@ void readImportForm(App& app, ImportChoices& choices) {
   ConversionRules& rules = choices.rules;
   f.clear();
   f.say(1, 0, CENTER("Import Information"));
-  Value FILENAME(PAD(kDefaultFileName, kFileNameWidth, ' '));
-  Value TAGQSL(true);
-  Value IMP_MODE("SSB ");
-  f.sayGet(9, 17, "Filename", FILENAME, "@!", {}, "FILENAME");
-  if (!rules.qslOnly) f.sayGet(11, 17, "Tag QSOs for QSL labels? ", TAGQSL, kYesNo, {}, "TAGQSL");
+  Value fileName(PAD(kDefaultFileName, kFileNameWidth, ' '));
+  Value tagQsl(true);
+  Value importMode("SSB ");
+  f.sayGet(9, 17, "Filename", fileName, "@!", {}, "FILENAME");
+  if (!rules.qslOnly) f.sayGet(11, 17, "Tag QSOs for QSL labels? ", tagQsl, kYesNo, {}, "TAGQSL");
   // CT before version 7 keeps no mode; a Sweepstakes log has no report to tell it by.
   if (rules.flags.sweepstakes && rules.source == ContestSource::CtOld)
-    f.sayGet(13, 17, "Contest operating mode?  ", IMP_MODE, "!!!!", [&app, &IMP_MODE] { return VALIDMOD(app, IMP_MODE); },
+    f.sayGet(13, 17, "Contest operating mode?  ", importMode, "!!!!", [&app, &importMode] { return VALIDMOD(app, importMode); },
              "IMP_MODE");
   readWithCursor(app);
   if (f.lastKey() == platform::key::kEsc) abortImport(app);
-  choices.fileName = std::string(store::trimRight(FILENAME.text()));
+  choices.fileName = std::string(store::trimRight(fileName.text()));
   const std::size_t slash = choices.fileName.rfind('\\');
   choices.shortName = slash == std::string::npos ? choices.fileName : choices.fileName.substr(slash + 1);
-  rules.printQsl = TAGQSL.logical();
-  rules.operatingMode = IMP_MODE.text();
+  rules.printQsl = tagQsl.logical();
+  rules.operatingMode = importMode.text();
 }
 
 // ---- the contacts ---------------------------------------------------------------------
@@ -503,13 +503,13 @@ void ContestImport::addNeededContacts(const std::vector<ImportedQso>& contacts, 
   app_.forms.say(12, 0, CENTER("Please wait a few minutes..."));
   openWorkingLog(contacts);
   showStatus(app_, n);
-  std::string NEED_TYPE;
+  std::string needType;
   {
     WorkingIndexSet workingIndexes(app_);
     workingIndexes.build();
-    NEED_TYPE = TAGNEED(app_, false);
+    needType = TAGNEED(app_, false);
   }
-  pleaseWait(app_, "TALVO is adding CT/NA QSOs for " + NEED_TYPE + " needed.");
+  pleaseWait(app_, "TALVO is adding CT/NA QSOs for " + needType + " needed.");
   ws_.select(kAreaQso);
   ws_.closeIndexes();
   ws_.setFilter("");

@@ -153,37 +153,37 @@ void aborted(App& app, std::string_view message) {
 }
 
 // The range form; false when it was left with Esc.
-bool askRange(App& app, Date& STARTDATE, Date& ENDDATE) {
+bool askRange(App& app, Date& startDate, Date& endDate) {
   forms::Forms& f = app.forms;
   f.clear();
   f.setCursor(true);
   f.say(9, 0, CENTER("Enter the range of dates desired for your Logbook."));
-  Value start(STARTDATE);
-  Value end(ENDDATE);
+  Value start(startDate);
+  Value end(endDate);
   f.sayGet(12, 24, "From ", start, "@D", {}, "STARTDATE");
   f.sayGet(12, 43, "To ", end, "@D", {}, "ENDDATE");
   const int exitKey = f.read();
   f.setCursor(false);
-  STARTDATE = start.date();
-  ENDDATE = end.date();
+  startDate = start.date();
+  endDate = end.date();
   return exitKey != platform::key::kEsc;
 }
 
 // Puts QSO on the first contact to print: the one after the resume point's contact when it
 // is still there, otherwise the first of the start date or later. False when there is no
 // contact to print (within the end date) at or after the resume point.
-bool findStart(store::Workspace& ws, const LogbookResume& resume, const Date& STARTDATE) {
+bool findStart(store::Workspace& ws, const LogbookResume& resume, const Date& startDate) {
   // The stored time and call name a contact only on the stored date, and a resume point
   // without a call (the installation's) names none: a start date typed over it starts at
   // that date's first contact.
-  if (STARTDATE == resume.date && !resume.call.empty()) {
+  if (startDate == resume.date && !resume.call.empty()) {
     if (ws.seek(Value(resume.key()))) {
       ws.skip();
       return true;
     }
     if (ws.eof()) return false;
   }
-  ws.seek(Value(STARTDATE.dtos()));
+  ws.seek(Value(startDate.dtos()));
   return !ws.eof();
 }
 
@@ -212,19 +212,19 @@ void PRLOGBK(App& app) {
   if (app.settings.number("ZPRINTER") > 1) SETPRN(app, "COMPRESSED");
   store::Workspace& ws = app.ws;
   const LogbookResume resume = readLastLog(app.settings.text("ZLASTLOG"), ws.dateFormat(), app.awards.STDATE);
-  Date STARTDATE = resume.date;
-  Date ENDDATE = app.today();
+  Date startDate = resume.date;
+  Date endDate = app.today();
   bool completed = false;
   try {
-    if (!askRange(app, STARTDATE, ENDDATE)) {
+    if (!askRange(app, startDate, endDate)) {
       aborted(app, "Aborted!");
       throw Abandon();
     }
     WorkAreaGuard keep(ws, {kAreaQso});
     pleaseWait(app, "TALVO is organizing your Logbook.");
     ExtraQsoIndex byDate(app, kOrderDate, kKeyQsoDate, app.files.XQSODATE);
-    ws.setFilter("(DTOS(Date)<=\"" + ENDDATE.dtos() + "\")");
-    if (!findStart(ws, resume, STARTDATE)) {
+    ws.setFilter("(DTOS(Date)<=\"" + endDate.dtos() + "\")");
+    if (!findStart(ws, resume, startDate)) {
       aborted(app, "No QSO during that period was found!");
       throw Abandon();
     }

@@ -29,6 +29,6 @@ struct FiveBandCounts {
   long SUBZTOT5B = 0;  // zone-bands already submitted ("X" in the ZONES settings)
   long CFMTOT5B = 0;   // zone-bands confirmed now
 };
-void SUB5BWAZ(App& app, bool ENDORSE, const FiveBandCounts& counts);
+void SUB5BWAZ(App& app, bool endorse, const FiveBandCounts& counts);
 
 }  // namespace talvo

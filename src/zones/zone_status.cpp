@@ -88,10 +88,10 @@ std::string twoDigits(int zone) { return std::string(1, static_cast<char>('0' + 
 using store::blanks;
 
 // The zone number on row 12 while the pass runs, and the Esc check once per zone.
-void showZone(App& app, bool printing, const std::string& RPTSTRING) {
+void showZone(App& app, bool printing, const std::string& reportText) {
   if (!printing) {
     app.forms.clearRect(12, 0, 12, platform::Screen::kCols - 1);
-    app.forms.say(12, 31, "Checking zone " + RPTSTRING);
+    app.forms.say(12, 31, "Checking zone " + reportText);
   }
   CHECK_ESC(app);
 }
@@ -572,22 +572,22 @@ void tallyRoute(App& app, WazTally& tally, bool onlyConfirmed, std::vector<ZoneS
 
 }  // namespace
 
-void CHKZONES(App& app, WazTally& tally, ReportPage* PRINT, bool TAGNEED, ZoneRoute route,
+void CHKZONES(App& app, WazTally& tally, ReportPage* printout, bool tagNeeded, ZoneRoute route,
               std::vector<ZoneStatus>* seen) {
   store::Workspace& ws = app.ws;
   ws.select(kAreaQso);
   const std::string filter = ws.filter();
-  if (route == ZoneRoute::Best && !PRINT && !TAGNEED && (filter.empty() || filter == "Confirm")) {
+  if (route == ZoneRoute::Best && !printout && !tagNeeded && (filter.empty() || filter == "Confirm")) {
     tallyRoute(app, tally, !filter.empty(), seen);
     return;
   }
   // Tagging over an unfiltered QSO: the same tags from two reads, whatever order QSO is in.
-  if (route == ZoneRoute::Best && !PRINT && TAGNEED && filter.empty() && !ws.hasRelation()) {
+  if (route == ZoneRoute::Best && !printout && tagNeeded && filter.empty() && !ws.hasRelation()) {
     tallyRoute(app, tally, false, seen, true);
     return;
   }
-  ZoneWalk walk(app, tally, PRINT, TAGNEED);
-  if (TAGNEED) {
+  ZoneWalk walk(app, tally, printout, tagNeeded);
+  if (tagNeeded) {
     walk.run(seen);
     return;
   }

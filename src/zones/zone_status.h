@@ -63,7 +63,7 @@ enum class ZoneRoute { Best, Walk };
 // caller's order (zone, band code, mode, confirmed first). Otherwise QSO is put in zone order for the walk and
 // its order is left to the caller's recovery block. "No Zones!" and Esc abandon (Abandon).
 // `seen`, when given, receives the 40 zones' standings (for tests). Leaves QSO selected.
-void CHKZONES(App& app, WazTally& tally, ReportPage* PRINT, bool TAGNEED, ZoneRoute route = ZoneRoute::Best,
+void CHKZONES(App& app, WazTally& tally, ReportPage* printout, bool tagNeeded, ZoneRoute route = ZoneRoute::Best,
               std::vector<ZoneStatus>* seen = nullptr);
 
 // "D   Display Zone Statistics".

@@ -91,9 +91,9 @@ class ApplicationForm {
 
   // Skips the contacts of lower zones; true when QSO then stands on one of `zone`.
   bool zoneHere(int zone) {
-    const std::string RPTSTRING = twoDigits(zone);
-    while (!ws_.eof() && ws_.fieldText("Qzone") < RPTSTRING) ws_.skip();
-    return !ws_.eof() && store::trimRight(ws_.fieldText("Qzone")) == RPTSTRING;
+    const std::string reportText = twoDigits(zone);
+    while (!ws_.eof() && ws_.fieldText("Qzone") < reportText) ws_.skip();
+    return !ws_.eof() && store::trimRight(ws_.fieldText("Qzone")) == reportText;
   }
 
   void zoneOnly(int row, int zone) { page_.say(row, 0, countText(zone, 5)); }
@@ -173,23 +173,23 @@ CategoryListing listingFor(int category) {
 
 // One page of the Five Band application: the band's contacts not submitted before, marked
 // in the working copy of its ZONES setting.
-void PR5BWAZ(App& app, ReportPage& page, int PAGE, bool ENDORSE, const FiveBandCounts& counts, std::string& NEWKDON) {
+void PR5BWAZ(App& app, ReportPage& page, int pageNumber, bool endorse, const FiveBandCounts& counts, std::string& newWorkedOn) {
   store::Workspace& ws = app.ws;
   ApplicationForm form(app, page);
-  std::string AWARDTYPE = "Five Band";
-  std::string AWARDNUM = app.settings.text("ZWAZ5B");
-  if (!ENDORSE) {
+  std::string awardType = "Five Band";
+  std::string awardNumber = app.settings.text("ZWAZ5B");
+  if (!endorse) {
     const std::array<std::pair<const char*, const char*>, 5> basic = {
         {{"Mixed", "ZWAZ"}, {"Phone", "ZWAZF"}, {"SSB", "ZWAZSB"}, {"CW", "ZWAZCW"}, {"RTTY", "ZWAZRY"}}};
     for (const auto& [type, setting] : basic) {
       if (!held(app, setting)) continue;
-      AWARDTYPE = type;
-      AWARDNUM = app.settings.text(setting);
+      awardType = type;
+      awardNumber = app.settings.text(setting);
       break;
     }
   }
   ws.goTop();
-  page.centred(0, std::string("Application for Five Band WAZ ") + (ENDORSE ? "Endorsement" : "Initial Award"));
+  page.centred(0, std::string("Application for Five Band WAZ ") + (endorse ? "Endorsement" : "Initial Award"));
   form.applicant(2);
   form.heading(10);
   for (int zone = 1; zone <= kZones; ++zone) {
@@ -198,7 +198,7 @@ void PR5BWAZ(App& app, ReportPage& page, int PAGE, bool ENDORSE, const FiveBandC
       form.zoneOnly(zone + 11, zone);
       continue;
     }
-    char& mark = NEWKDON[static_cast<std::size_t>(zone - 1)];
+    char& mark = newWorkedOn[static_cast<std::size_t>(zone - 1)];
     if (mark == 'X') {
       form.zoneOnly(zone + 11, zone);
       continue;
@@ -207,11 +207,11 @@ void PR5BWAZ(App& app, ReportPage& page, int PAGE, bool ENDORSE, const FiveBandC
     form.contactLine(zone + 11, zone);
   }
   form.rule(52);
-  if (PAGE == 1) form.certification(54);
-  if (PAGE == 5) {
-    page.say(54, 13, "I hold " + AWARDTYPE + " WAZ #" + std::string(store::trim(AWARDNUM)) + ".");
+  if (pageNumber == 1) form.certification(54);
+  if (pageNumber == 5) {
+    page.say(54, 13, "I hold " + awardType + " WAZ #" + std::string(store::trim(awardNumber)) + ".");
     page.say(56, 13,
-             ENDORSE ? countText(counts.SUBZTOT5B, 3) + " zones submitted previously + " +
+             endorse ? countText(counts.SUBZTOT5B, 3) + " zones submitted previously + " +
                            countText(counts.CFMTOT5B - counts.SUBZTOT5B, 2) + " new zones = " +
                            countText(counts.CFMTOT5B, 3) + " total zones."
                      : countText(counts.CFMTOT5B, 3) + " total zones submitted.");
@@ -228,24 +228,24 @@ struct Eligibility {
   FiveBandCounts counts;
 };
 
-Eligibility eligibility(App& app, const WazTally& t, long SUBZTOT5B) {
+Eligibility eligibility(App& app, const WazTally& t, long submitted5Band) {
   Eligibility e;
-  e.counts = {SUBZTOT5B, t.CFMTOT[kWaz5b]};
+  e.counts = {submitted5Band, t.CFMTOT[kWaz5b]};
   for (int c = 0; c < kCategories; ++c)
     if (c != kWaz5b) e.SUBMIT[static_cast<std::size_t>(c)] = t.CFMTOT[static_cast<std::size_t>(c)] == kZones && !held(app, awardSetting(c));
-  const long CFMTOT5B = t.CFMTOT[kWaz5b];
+  const long confirmed5Band = t.CFMTOT[kWaz5b];
   const bool basicHeld = held(app, "ZWAZ") || held(app, "ZWAZSB") || held(app, "ZWAZCW") || held(app, "ZWAZRY") ||
                          held(app, "ZWAZF");
   bool five = false;
-  if (CFMTOT5B >= 155 && basicHeld) {
+  if (confirmed5Band >= 155 && basicHeld) {
     if (!held(app, "ZWAZ5B")) {
       five = true;
-    } else if ((CFMTOT5B == 200 && SUBZTOT5B < CFMTOT5B) || CFMTOT5B - SUBZTOT5B >= 10) {
+    } else if ((confirmed5Band == 200 && submitted5Band < confirmed5Band) || confirmed5Band - submitted5Band >= 10) {
       five = true;
       e.ENDORSE = true;
     }
   }
-  if (CFMTOT5B < SUBZTOT5B) five = false;
+  if (confirmed5Band < submitted5Band) five = false;
   e.SUBMIT[kWaz5b] = five;
   return e;
 }
@@ -268,7 +268,7 @@ void fewerThanSubmitted(App& app) {
   pressAnyKey(app, "ERROR");
 }
 
-void confirmedScreens(App& app, const WazTally& t, long SUBZTOT5B) {
+void confirmedScreens(App& app, const WazTally& t, long submitted5Band) {
   forms::Forms& f = app.forms;
   auto cfm = [&](int c) { return countText(t.CFMTOT[static_cast<std::size_t>(c)], 2); };
   f.clear();
@@ -278,7 +278,7 @@ void confirmedScreens(App& app, const WazTally& t, long SUBZTOT5B) {
   f.say(10, 28, "WAZ SSB      " + cfm(kWazSsb));
   f.say(12, 28, "WAZ CW       " + cfm(kWazCw));
   f.say(14, 28, "WAZ RTTY     " + cfm(kWazRtty));
-  f.say(16, 28, "5 Band WAZ  " + countText(t.CFMTOT[kWaz5b], 3) + "    (" + countText(SUBZTOT5B, 3) + " submitted)");
+  f.say(16, 28, "5 Band WAZ  " + countText(t.CFMTOT[kWaz5b], 3) + "    (" + countText(submitted5Band, 3) + " submitted)");
   pause(app);
 
   f.clear();
@@ -371,8 +371,8 @@ void SUBWAZ(App& app, const std::string& name, const std::string& suffix) {
 
 void SUB5BWAZ(App& app, bool ENDORSE, const FiveBandCounts& counts) {
   printerReady(app);
-  std::array<std::string, 5> NEWKDON;
-  for (std::size_t b = 0; b < kFiveBands.size(); ++b) NEWKDON[b] = zonesSubmitted(app, kFiveBands[b].label);
+  std::array<std::string, 5> newWorkedOn;
+  for (std::size_t b = 0; b < kFiveBands.size(); ++b) newWorkedOn[b] = zonesSubmitted(app, kFiveBands[b].label);
   pleaseWait(app, "Your Five Band WAZ submission is being processed.");
   SubmissionRun run(app, "", "");
   run.buildScratch("(Qzone+IF(Confirm,\"T\",\"F\")+RNDFREQ(Band,0)+IF(Date>=stdatz5b,\"T\",\"F\"))");
@@ -381,12 +381,12 @@ void SUB5BWAZ(App& app, bool ENDORSE, const FiveBandCounts& counts) {
     for (std::size_t b = 0; b < kFiveBands.size(); ++b) {
       ws.select(kAreaQso);
       ws.setFilter(std::string("(Confirm .AND.(Date>=stdatz5b) .AND.") + kFiveBands[b].bandTest + ")");
-      PR5BWAZ(app, page, static_cast<int>(b) + 1, ENDORSE, counts, NEWKDON[b]);
+      PR5BWAZ(app, page, static_cast<int>(b) + 1, ENDORSE, counts, newWorkedOn[b]);
     }
   });
   SettingChanges changes;
   for (std::size_t b = 0; b < kFiveBands.size(); ++b)
-    changes.emplace_back(std::string("ZONES") + kFiveBands[b].label, Value(NEWKDON[b]));
+    changes.emplace_back(std::string("ZONES") + kFiveBands[b].label, Value(newWorkedOn[b]));
   if (!ENDORSE) changes.emplace_back("ZWAZ5B", Value(std::string(kSubmitted)));
   run.accept(changes, {});
 }
@@ -399,15 +399,15 @@ void ZSUBMIT(App& app) {
     AwardRecovery keep(app, {kAreaQso});
     ws.select(kAreaQso);
     ws.setFilter("Confirm");
-    long SUBZTOT5B = 0;
-    for (const FiveBand& band : kFiveBands) SUBZTOT5B += COUNT('X', zonesSubmitted(app, band.label));
+    long submitted5Band = 0;
+    for (const FiveBand& band : kFiveBands) submitted5Band += COUNT('X', zonesSubmitted(app, band.label));
     // With only confirmed contacts visible every confirmed counter is a count of zones
     // confirmed in its category.
     WazTally t;
     CHKZONES(app, t, nullptr, false);
-    Eligibility e = eligibility(app, t, SUBZTOT5B);
-    if (t.CFMTOT[kWaz5b] < SUBZTOT5B) fewerThanSubmitted(app);
-    confirmedScreens(app, t, SUBZTOT5B);
+    Eligibility e = eligibility(app, t, submitted5Band);
+    if (t.CFMTOT[kWaz5b] < submitted5Band) fewerThanSubmitted(app);
+    confirmedScreens(app, t, submitted5Band);
     if (std::none_of(e.SUBMIT.begin(), e.SUBMIT.end(), [](bool b) { return b; })) {
       app.forms.clear();
       app.forms.say(11, 0, CENTER("You are not eligible for new WAZ awards at this time."));

@@ -155,13 +155,13 @@ TEST_F(DxccStatusTest, CountersAndTheirSums) {
   EXPECT_EQ(t.CFMTOTF, 1);
   EXPECT_EQ(t.WKDTOTCW, 1);
   EXPECT_EQ(t.WKDTOTRY, 1);
-  EXPECT_EQ(t.WKDTOTB[1], 1);
-  EXPECT_EQ(t.CFMTOTB[1], 0);
-  EXPECT_EQ(t.WKDTOTB[4], 2);
-  EXPECT_EQ(t.C5MTOTB[4], 1);  // G's 1960 card is before the Five Band start
-  EXPECT_EQ(t.W5DTOTB[4], 1);
-  EXPECT_EQ(t.CFMTOTB[3], 1);
-  EXPECT_EQ(t.C5MTOTB[3], 0);
+  EXPECT_EQ(t.workedByBand[1], 1);
+  EXPECT_EQ(t.confirmedByBand[1], 0);
+  EXPECT_EQ(t.workedByBand[4], 2);
+  EXPECT_EQ(t.confirmed5ByBand[4], 1);  // G's 1960 card is before the Five Band start
+  EXPECT_EQ(t.worked5ByBand[4], 1);
+  EXPECT_EQ(t.confirmedByBand[3], 1);
+  EXPECT_EQ(t.confirmed5ByBand[3], 0);
   EXPECT_EQ(t.WKDTOTBAND, 4);
   EXPECT_EQ(t.CTY_TOT, 4);
   EXPECT_EQ(t.SUBMITOT[kSubMixed], 1);
@@ -171,7 +171,7 @@ TEST_F(DxccStatusTest, CountersAndTheirSums) {
   statuses(c, "Confirm");
   EXPECT_EQ(c.WKDTOT, c.CFMTOT);
   EXPECT_EQ(c.WKDTOTF, c.CFMTOTF);
-  EXPECT_EQ(c.WKDTOTB, c.CFMTOTB);
+  EXPECT_EQ(c.workedByBand, c.confirmedByBand);
 }
 
 TEST_F(DxccStatusTest, TwoCallsAddUpButCountriesAndSubmissionsStartAgain) {

@@ -132,8 +132,8 @@ TEST(OblastStatusTotals, CountersRollUpAndSubmittedFlagsAreCounted) {
   expected.WKDTOTF = 2, expected.CFMTOTF = 1;
   expected.WKDTOTCW = 1, expected.CFMTOTCW = 0;
   expected.WKDTOTRY = 1, expected.CFMTOTRY = 1;
-  expected.WKDTOTB = {0, 2, 2, 0, 0, 0, 0, 0, 0};
-  expected.CFMTOTB = {0, 1, 1, 0, 0, 0, 0, 0, 0};
+  expected.workedByBand = {0, 2, 2, 0, 0, 0, 0, 0, 0};
+  expected.confirmedByBand = {0, 1, 1, 0, 0, 0, 0, 0, 0};
   expected.O_TOTAL = 4, expected.SUBMITOT = 2, expected.SUBMITOT40 = 1, expected.SUBMITOT80 = 1;
   EXPECT_EQ(t, expected);
   EXPECT_EQ(t.CFMTOT80(), 1);

@@ -60,14 +60,14 @@ TEST(RulesModeTable, EveryRowIsAStoredTextWithItsAdifPair) {
     EXPECT_GE(stored.size(), 2u) << stored;
     EXPECT_LE(stored.size(), 4u) << stored;
     for (char c : stored) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << stored;
-    EXPECT_TRUE(isAdifMode(e.MODE, e.SUBMODE)) << stored << " " << e.MODE << "/" << e.SUBMODE;
+    EXPECT_TRUE(isAdifMode(e.adifMode, e.adifSubmode)) << stored << " " << e.adifMode << "/" << e.adifSubmode;
     EXPECT_EQ(modeEntry(stored + std::string(4 - stored.size(), ' ')), &e) << stored;
     const AdifModeName adif = adifModeOf(stored);
-    EXPECT_EQ(adif.MODE, e.MODE);
-    EXPECT_EQ(adif.SUBMODE, e.SUBMODE);
+    EXPECT_EQ(adif.adifMode, e.adifMode);
+    EXPECT_EQ(adif.adifSubmode, e.adifSubmode);
     EXPECT_EQ(adif.exact, e.exact);
     if (e.exact) {
-      EXPECT_EQ(storedModeOf(e.MODE, e.SUBMODE), stored) << stored;
+      EXPECT_EQ(storedModeOf(e.adifMode, e.adifSubmode), stored) << stored;
     }
   }
 }
@@ -75,8 +75,8 @@ TEST(RulesModeTable, EveryRowIsAStoredTextWithItsAdifPair) {
 TEST(RulesModeTable, StoredModesToAdif) {
   struct Case {
     const char* stored;
-    const char* MODE;
-    const char* SUBMODE;
+    const char* adifMode;
+    const char* adifSubmode;
     bool exact;
   };
   const Case cases[] = {
@@ -95,17 +95,17 @@ TEST(RulesModeTable, StoredModesToAdif) {
       {"    ", "RTTY", "", false}};
   for (const auto& c : cases) {
     const AdifModeName adif = adifModeOf(c.stored);
-    EXPECT_EQ(adif.MODE, c.MODE) << "'" << c.stored << "'";
-    EXPECT_EQ(adif.SUBMODE, c.SUBMODE) << "'" << c.stored << "'";
+    EXPECT_EQ(adif.adifMode, c.adifMode) << "'" << c.stored << "'";
+    EXPECT_EQ(adif.adifSubmode, c.adifSubmode) << "'" << c.stored << "'";
     EXPECT_EQ(adif.exact, c.exact) << "'" << c.stored << "'";
-    EXPECT_TRUE(isAdifMode(adif.MODE, adif.SUBMODE)) << "'" << c.stored << "'";
+    EXPECT_TRUE(isAdifMode(adif.adifMode, adif.adifSubmode)) << "'" << c.stored << "'";
   }
 }
 
 TEST(RulesModeTable, AdifModesToStoredText) {
   struct Case {
-    const char* MODE;
-    const char* SUBMODE;
+    const char* adifMode;
+    const char* adifSubmode;
     const char* stored;  // nullptr: no mode of ADIF's
   };
   const Case cases[] = {
@@ -118,11 +118,11 @@ TEST(RulesModeTable, AdifModesToStoredText) {
       {"RTTY", "ASCI", "ASCI"}, {" CW ", "", "CW"},     {"SSB", "FT4", "SSB"},
       {"", "", nullptr},       {"DATA", "", nullptr},   {"PACTOR", "", nullptr}, {"", "FT4", nullptr}};
   for (const auto& c : cases) {
-    const std::optional<std::string> stored = storedModeOf(c.MODE, c.SUBMODE);
+    const std::optional<std::string> stored = storedModeOf(c.adifMode, c.adifSubmode);
     if (c.stored) {
-      EXPECT_EQ(stored, c.stored) << c.MODE << "/" << c.SUBMODE;
+      EXPECT_EQ(stored, c.stored) << c.adifMode << "/" << c.adifSubmode;
     } else {
-      EXPECT_EQ(stored, std::nullopt) << c.MODE << "/" << c.SUBMODE;
+      EXPECT_EQ(stored, std::nullopt) << c.adifMode << "/" << c.adifSubmode;
     }
   }
   // One name, as a radio's or a decoder's mode gives it.

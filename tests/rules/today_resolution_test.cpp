@@ -267,7 +267,7 @@ TEST(CountryUpdate, AStationOfTheOldListTakesTheShippedCountries) {
   ws.pack();
   ASSERT_TRUE(ws.seek(store::Value("OK   ")));
   ws.replace({{"Deleted", store::Value(false)}, {"DELDATE", store::Value(Date())}});
-  ws.deleteFile(s.app.files.XTODAY);
+  ws.deleteFile(s.app.files.today);
   forgetTodayPrefixes(s.app);
   EXPECT_EQ(FINDDXPX(s.app, "S51A", day(2026, 3, 1)).prefix, "?");
   EXPECT_EQ(FINDDXPX(s.app, "OK1ABC", day(2026, 3, 1)).prefix, "OK");

@@ -136,7 +136,7 @@ Station::Station(const std::string& keys, HeadlessAppOptions options)
   copyShipped(dir, "DXO.DBF", app.files.XOBL);
   copyShipped(dir, "DXQ.DBF", app.files.XQSO);
   copyShipped(dir, "DXPX.DBF", app.files.XDXPX);
-  copyShipped(dir, "DXTODAY.DBF", app.files.XTODAY);
+  copyShipped(dir, "DXTODAY.DBF", app.files.today);
   openStationFiles(app);
 
   BUILDPFX(app);
