@@ -3,7 +3,8 @@
 //   * the start: the classifier's first read of the whole log (goal: at most 1 s);
 //   * 10,000 spots classified, their calls drawn from 2,500 calls of every country as a
 //     cluster repeats its DX, against the plain way to ask "worked before?": a look-up of the
-//     call in a hash map of the log's calls (goal: within 5x);
+//     call in a hash map of the log's calls (goal: within 5x); both timed in five rounds, each
+//     after a fresh classifier's read of the log, and the medians compared;
 //   * for information, 10,000 spots of 10,000 different calls, each resolved afresh, and the
 //     time to take in one changed contact.
 //
@@ -205,6 +206,11 @@ std::vector<SpotQuestion> spotsOf(const std::vector<PoolCall>& pool, std::size_t
 
 using MarkCounts = std::array<long, 7>;  // by Need
 
+double median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
 double classifyAll(talvo::NeededClassifier& c, const std::vector<SpotQuestion>& spots, const store::Date& today,
                    MarkCounts& marks) {
   const auto t0 = Clock::now();
@@ -252,18 +258,28 @@ int main(int argc, char** argv) {
   const store::Date today = app.today();
   MarkCounts freshMarks{}, marks{};
   const double cold = classifyAll(classifier, fresh, today, freshMarks);
-  app.needed.reset();  // a classifier that has resolved nothing yet
-  talvo::NeededClassifier& again = talvo::neededOf(app);
-  again.refresh();
-  const double spots = classifyAll(again, stream, today, marks);
 
+  // The stream against the hash map in turns: each round a classifier that has resolved
+  // nothing yet, after its read of the log has left the caches cold for both sides alike.
+  constexpr int kRounds = 5;
+  std::vector<double> spotRounds, hashRounds;
   long hits = 0;
-  t0 = Clock::now();
-  for (const SpotQuestion& q : stream) {
-    const auto it = worked.find(q.call);
-    hits += it == worked.end() ? 0 : it->second;
+  for (int round = 0; round < kRounds; ++round) {
+    app.needed.reset();
+    talvo::NeededClassifier& unused = talvo::neededOf(app);
+    unused.refresh();
+    t0 = Clock::now();
+    for (const SpotQuestion& q : stream) {
+      const auto it = worked.find(q.call);
+      hits += it == worked.end() ? 0 : it->second;
+    }
+    hashRounds.push_back(seconds(t0, Clock::now()));
+    MarkCounts counted{};
+    spotRounds.push_back(classifyAll(unused, stream, today, counted));
+    marks = counted;
   }
-  const double hash = seconds(t0, Clock::now());
+  const double spots = median(spotRounds), hash = median(hashRounds);
+  talvo::NeededClassifier& again = talvo::neededOf(app);
 
   // One contact confirmed: the next answer takes it in.
   app.ws.select(talvo::kAreaQso);
@@ -273,13 +289,13 @@ int main(int argc, char** argv) {
   again.classifySpot(stream[0].call, today, stream[0].mhz, stream[0].mode);
   const double change = seconds(t0, Clock::now());
 
-  std::printf("spots: %zu (%zu calls) %.3f ms, %.2f us each\n", stream.size(), kSpots / 4, spots * 1e3,
-              spots * 1e6 / static_cast<double>(stream.size()));
+  std::printf("spots: %zu (%zu calls) %.3f ms, %.2f us each (median of %d rounds)\n", stream.size(), kSpots / 4, spots * 1e3,
+              spots * 1e6 / static_cast<double>(stream.size()), kRounds);
   printMarks("  marks", marks);
   std::printf("spots of %zu different calls, each resolved afresh: %.3f ms, %.2f us each\n", fresh.size(), cold * 1e3,
               cold * 1e6 / static_cast<double>(fresh.size()));
   printMarks("  marks", freshMarks);
-  std::printf("hash-map look-ups of the calls: %.3f ms, %.3f us each (%ld)\n", hash * 1e3,
+  std::printf("hash-map look-ups of the calls: %.3f ms, %.3f us each (median of the same rounds; %ld)\n", hash * 1e3,
               hash * 1e6 / static_cast<double>(stream.size()), hits);
   std::printf("one changed contact taken in: %.3f ms\n", change * 1e3);
   std::printf("RATIO spots_start_vs_1s_%ld %.3f\n", contacts, start / 1.0);
