@@ -7,8 +7,9 @@
 //
 // The built program runs in a pseudo-terminal of 80x25 (the terminal backend, real time);
 // the QSO form is opened and letters are typed into the callsign field one at a time, each
-// timed from its write to its echo (Ctrl-U empties the field every eight). Prints the median
-// echo of each, then `RATIO live_links_key_echo <with links/without>` and `RATIO
+// timed from its write to its echo (Ctrl-U empties the field every eight). The three ways of
+// running take turns over three rounds of a third of the keys each (one round when small). Prints the median echo of
+// each, then `RATIO live_links_key_echo <with links/without>` and `RATIO
 // cluster_spots_key_echo <with spots/without>` (goals: within 1.2).
 #include <signal.h>
 #include <sys/wait.h>
@@ -103,8 +104,8 @@ std::vector<std::string> environment(const fs::path& dir, const std::vector<std:
   return env;
 }
 
-// The median seconds from a key to its echo over `keys` keys typed on a new contact's form.
-double medianEcho(const fs::path& dir, const std::vector<std::string>& links, long keys) {
+// The seconds from each key to its echo, `keys` keys typed on a new contact's form.
+std::vector<double> echoTimes(const fs::path& dir, const std::vector<std::string>& links, long keys) {
   Terminal t(dir, environment(dir, links));
   std::size_t at = t.waitFor("X   Exit TALVO", 0, 120);
   t.type("E");
@@ -132,8 +133,28 @@ double medianEcho(const fs::path& dir, const std::vector<std::string>& links, lo
   t.drain(0.2);
   t.type("X");
   t.waitExit(30);
-  std::nth_element(echoes.begin(), echoes.begin() + static_cast<long>(echoes.size() / 2), echoes.end());
-  return echoes[echoes.size() / 2];
+  return echoes;
+}
+
+double median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+// The median echo of each way of running the program, the ways taking turns over a few rounds,
+// so what the other work on a shared machine does meanwhile falls on all of them alike.
+std::vector<double> medianEchoes(const fs::path& dir, const std::vector<std::vector<std::string>>& ways, long keys) {
+  const int kRounds = talvo::bench::smallRun() ? 1 : 3;
+  std::vector<std::vector<double>> echoes(ways.size());
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t w = 0; w < ways.size(); ++w) {
+      const std::vector<double> more = echoTimes(dir, ways[w], (keys + kRounds - 1) / kRounds);
+      echoes[w].insert(echoes[w].end(), more.begin(), more.end());
+    }
+  }
+  std::vector<double> medians;
+  for (const std::vector<double>& e : echoes) medians.push_back(median(e));
+  return medians;
 }
 
 }  // namespace
@@ -146,21 +167,21 @@ int main(int argc, char** argv) {
   station.app.ws.closeAll();
   const fs::path dir = station.headless.dir();
 
-  const double without = medianEcho(dir, {}, keys);
-
   talvo::testing::Rigctld rigctld;
   std::unique_ptr<talvo::testing::LoopbackServer> standIn;
   const std::string radio = radioAddress(rigctld, standIn);
   const int wsjtxPort = talvo::testing::freeLoopbackPort();
   DatagramStream datagrams(wsjtxPort);
-  const double with = medianEcho(dir, {"TALVO_RIG=" + radio, "TALVO_WSJTX=" + std::to_string(wsjtxPort)}, keys);
+  const std::unique_ptr<talvo::testing::LoopbackServer> node = spotStream();
+  const std::vector<double> medians = medianEchoes(
+      dir,
+      {{}, {"TALVO_RIG=" + radio, "TALVO_WSJTX=" + std::to_string(wsjtxPort)}, {"TALVO_CLUSTER=" + node->address()}},
+      keys);
+  const double without = medians[0], with = medians[1], spots = medians[2];
 
   std::printf("%ld keys: median echo %.3f ms without links, %.3f ms with the radio polled (%s) and 100 datagrams/s\n",
               keys, without * 1e3, with * 1e3, rigctld.running() ? "rigctld" : "a stand-in");
   std::printf("RATIO live_links_key_echo %.2f\n", with / std::max(without, 1e-6));
-
-  const std::unique_ptr<talvo::testing::LoopbackServer> node = spotStream();
-  const double spots = medianEcho(dir, {"TALVO_CLUSTER=" + node->address()}, keys);
   std::printf("%ld keys: median echo %.3f ms with 100 cluster spots/s arriving\n", keys, spots * 1e3);
   std::printf("RATIO cluster_spots_key_echo %.2f\n", spots / std::max(without, 1e-6));
   return 0;

@@ -39,12 +39,12 @@ std::string dtosText(const store::Date& d) { return d.empty() ? std::string(8, '
 
 bool isTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
 
-// The category of a stored mode on a date given as YYYYMMDD text (blanks when empty, which
-// sorts before every day): the mode's award group, CW only from STDATECW on.
-int categoryOf(std::string_view mode, std::string_view dateText, std::string_view cwStart) {
+// The category of a stored mode: the mode's award group, CW only when the contact's date is on
+// or after STDATECW.
+int categoryOf(std::string_view mode, bool cwCounts) {
   switch (modeGroup(mode)) {
     case ModeGroup::kPhone: return kPhoneCategory;
-    case ModeGroup::kCw: return dateText >= cwStart ? kCwCategory : -1;
+    case ModeGroup::kCw: return cwCounts ? kCwCategory : -1;
     case ModeGroup::kDigital: return kDigitalCategory;
     case ModeGroup::kNone: break;
   }
@@ -137,9 +137,25 @@ struct Fact {
   bool confirmed = false;
 };
 
-// Counts by band and by mode category (index category + 1, 0 for none).
+// Counts by band and by mode category (index category + 1, 0 for none), and their sums by
+// band, by category and in all, which the marks ask for.
 struct CountryCounts {
   std::array<std::array<std::uint32_t, kCategories + 1>, kBands> worked{}, confirmed{};
+  std::array<std::uint32_t, kBands> bandWorked{}, bandConfirmed{};
+  std::array<std::uint32_t, kCategories + 1> modeWorked{}, modeConfirmed{};
+  std::uint32_t workedAll = 0, confirmedAll = 0;
+
+  void add(std::size_t band, std::size_t mode, bool isConfirmed, std::uint32_t delta) {
+    worked[band][mode] += delta;
+    bandWorked[band] += delta;
+    modeWorked[mode] += delta;
+    workedAll += delta;
+    if (!isConfirmed) return;
+    confirmed[band][mode] += delta;
+    bandConfirmed[band] += delta;
+    modeConfirmed[mode] += delta;
+    confirmedAll += delta;
+  }
 };
 
 class LogCounts {
@@ -238,7 +254,8 @@ class LogCounts {
     const std::string_view special = t.text(record, f.special);
     const std::string_view date = t.text(record, f.date);
     fact.band = static_cast<std::int8_t>(bands_.get(t, record, f.band, awardBandOf));
-    fact.mode = static_cast<std::int8_t>(categoryOf(t.text(record, f.mode), date, cwStart));
+    // Dates as YYYYMMDD text: blanks (no date) sort before every day, as the empty date does.
+    fact.mode = static_cast<std::int8_t>(categoryOf(t.text(record, f.mode), date >= cwStart));
     fact.confirmed = isTrue(t.text(record, f.confirm)[0]);
     fact.zone = static_cast<std::uint8_t>(zoneNumber(t.text(record, f.zone)));
     fact.country = idOf(countryIds_, countries_, precall);
@@ -260,9 +277,7 @@ class LogCounts {
     const auto d = static_cast<std::uint32_t>(delta);
     const auto b = static_cast<std::size_t>(f.band);
     const auto m = static_cast<std::size_t>(f.mode + 1);
-    CountryCounts& c = countries_[f.country];
-    c.worked[b][m] += d;
-    if (f.confirmed) c.confirmed[b][m] += d;
+    countries_[f.country].add(b, m, f.confirmed, d);
     if (f.band >= kHfBands) return;
     if (f.zone) zones_[f.zone][b] += d;
     if (f.oblast) oblasts_[f.oblast] += d;
@@ -341,6 +356,7 @@ class CallResolver {
     if (generations() == generations_) return;
     spots_.clear();
     contacts_.clear();
+    countries_.clear();
     readNotForSpotting();
     generations_ = generations();
   }
@@ -411,15 +427,17 @@ class CallResolver {
     r.prefix = prefix;
     store::Workspace& ws = app_.ws;
     const std::string key = PAD(prefix, 5, ' ');
-    ws.select(kAreaCountry);
-    if (!ws.seek(store::Value(key))) return r;
-    r.deleted = !countryCountedOn(app_, date);
-    const std::string countryZones(store::trim(ws.fieldText("CZONES")));
+    const CountryRecord& country = countryRecord(key, date);
+    if (!country.listed) return r;
+    r.deleted = country.deleted;
+    const std::string& countryZones = country.CZONES;
     const bool soviet = isSovietPrefix(prefix);
     const bool needsSpecial = countryZones.size() > 2 || soviet || prefix == "KH6" || prefix == "KL7";
     if (!needsSpecial) {
       r.zone = countryZones;
     } else {
+      ws.select(kAreaCountry);
+      ws.seek(store::Value(key));  // the special rules read the country's record
       const std::string special = FINDSPCL(app_, prefix, call);
       if (oblastCountry(prefix) && oblastIdentifier(special) && !(date < app_.awards.STDATOBL))
         r.oblast = std::string(store::trimRight(special));
@@ -437,10 +455,33 @@ class CallResolver {
     return r;
   }
 
+  // What a country's record gives every call of it on a date, read once while the tables stay
+  // the same: most calls need nothing more of COUNTRY than this.
+  struct CountryRecord {
+    store::Date date;
+    bool listed = false;  // the prefix has a record
+    bool deleted = false;
+    std::string CZONES;   // trimmed
+  };
+  const CountryRecord& countryRecord(const std::string& key, const store::Date& date) {
+    if (auto it = countries_.find(key); it != countries_.end() && it->second.date == date) return it->second;
+    CountryRecord c;
+    c.date = date;
+    store::Workspace& ws = app_.ws;
+    ws.select(kAreaCountry);
+    if (ws.seek(store::Value(key))) {
+      c.listed = true;
+      c.deleted = !countryCountedOn(app_, date);
+      c.CZONES = std::string(store::trim(ws.fieldText("CZONES")));
+    }
+    return countries_[key] = std::move(c);
+  }
+
   App& app_;
   std::array<std::uint64_t, 3> generations_{};
   bool notForSpotting_ = false;
   Cache spots_, contacts_;
+  std::unordered_map<std::string, CountryRecord> countries_;  // by the prefix padded to five
 };
 
 std::string bandName(int band) { return std::string(kAwardBands[static_cast<std::size_t>(band)].meters) + " m"; }
@@ -473,7 +514,7 @@ std::string_view needWord(Need need) {
 }
 
 int neededModeCategory(const App& app, std::string_view mode, const store::Date& date) {
-  return categoryOf(mode, dtosText(date), dtosText(app.awards.STDATECW));
+  return categoryOf(mode, !(date < app.awards.STDATECW));
 }
 
 std::string needLine(const NeedAnswer& a) {
@@ -512,23 +553,13 @@ class NeededClassifier::Impl {
 
   Need markOf(const NeedAnswer& a) const {
     const CountryCounts* c = log_.country(a.prefix);
-    if (!c) return Need::NEW;
-    std::uint32_t workedAll = 0, confirmedAll = 0, bandWorked = 0, bandConfirmed = 0, modeWorked = 0,
-                  modeConfirmed = 0;
-    for (int b = 0; b < kBands; ++b) {
-      for (int m = 0; m <= kCategories; ++m) {
-        const std::uint32_t w = c->worked[static_cast<std::size_t>(b)][static_cast<std::size_t>(m)];
-        const std::uint32_t k = c->confirmed[static_cast<std::size_t>(b)][static_cast<std::size_t>(m)];
-        workedAll += w;
-        confirmedAll += k;
-        if (b == a.band) bandWorked += w, bandConfirmed += k;
-        if (m == a.mode + 1) modeWorked += w, modeConfirmed += k;
-      }
-    }
-    if (!workedAll) return Need::NEW;
-    if (a.band >= 0 && !bandWorked) return Need::BAND;
-    if (a.mode >= 0 && !modeWorked) return Need::MODE;
-    if (!confirmedAll || (a.band >= 0 && !bandConfirmed) || (a.mode >= 0 && !modeConfirmed)) return Need::QSL;
+    if (!c || !c->workedAll) return Need::NEW;
+    const auto band = static_cast<std::size_t>(a.band);
+    const auto mode = static_cast<std::size_t>(a.mode + 1);
+    if (a.band >= 0 && !c->bandWorked[band]) return Need::BAND;
+    if (a.mode >= 0 && !c->modeWorked[mode]) return Need::MODE;
+    if (!c->confirmedAll || (a.band >= 0 && !c->bandConfirmed[band]) || (a.mode >= 0 && !c->modeConfirmed[mode]))
+      return Need::QSL;
     if (!a.zone.empty() && a.band >= 0 && a.band < kHfBands && !log_.zoneWorked(zoneNumber(a.zone), a.band))
       return Need::ZONE;
     if (!a.oblast.empty() && !log_.oblastWorked(a.oblast)) return Need::OBL;

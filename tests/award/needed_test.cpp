@@ -146,6 +146,23 @@ TEST_F(NeededTest, KeptCurrentAsContactsAreAddedEditedConfirmedAndRemoved) {
   EXPECT_EQ(markOf("DL5AA", 14.025, "CW"), Need::NEW);
 }
 
+TEST_F(NeededTest, ACountrysRecordEditedAfterItsSpotsIsReadAgain) {
+  EXPECT_EQ(spot("DL5AA", 14.025, "CW").zone, "14");
+  app.ws.select(kAreaCountry);
+  ASSERT_TRUE(app.ws.seek(Value("DL   ")));
+  app.ws.replace("CZONES", Value("15"));
+  const NeedAnswer moved = spot("DL5AA", 14.025, "CW");
+  EXPECT_EQ(moved.zone, "15");
+  EXPECT_EQ(moved.mark, Need::ZONE);
+  app.ws.select(kAreaCountry);
+  app.ws.replace({{"Deleted", Value(true)}, {"DELDATE", Value(Date::fromYmd(2025, 1, 1))}});
+  const NeedAnswer gone = spot("DL5AA", 21.025, "CW");
+  EXPECT_TRUE(gone.deleted);
+  EXPECT_EQ(gone.mark, Need::None);
+  // The day before the deletion still counts it.
+  EXPECT_EQ(classifier.contactNeeds({"DL5AA", "DL", Date::fromYmd(2024, 12, 31), 21.025, "CW"}), "NEW BAND 15 m");
+}
+
 TEST_F(NeededTest, TheSelectedTableAndItsPlaceNeitherMatterNorMove) {
   const Need expected = markOf("UA3YAA", 14.025, "CW");
   store::Workspace& ws = app.ws;
