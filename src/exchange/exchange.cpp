@@ -90,7 +90,7 @@ const std::string& appName(int f) {
 using store::fitted;
 
 std::string number(double value, const store::FieldDef& def) {
-  auto text = store::formatNumber(value, def.width, def.decimals);
+  auto text = store::formatFieldNumber(value, def.width, def.decimals);
   return text ? *text : std::string(static_cast<std::size_t>(def.width), ' ');
 }
 
@@ -114,7 +114,7 @@ std::optional<double> adifBandEdge(std::string_view name) {
 }
 
 // Can our Band field (N 6.3) keep this frequency?
-bool fitsBandField(double mhz) { return std::round(mhz * 1000.0) / 1000.0 <= 99.999; }
+bool fitsBandField(double mhz) { return bandFieldKeeps(mhz); }
 
 // The category a confirmation service matches modes by (CW, phone, data), of a stored mode
 // or of a file's MODE and SUBMODE. An image mode or a text of no mode is data, as the
@@ -377,7 +377,7 @@ class Reader {
     } else if (stated > 0 || edge > 0) {
       if (tally_ && !has(kBand)) ++tally_->frequencyNotKept;
     }
-    raw[kBand] = number(mhz, L_.field[kBand]);
+    raw[kBand] = number(keptFrequency(mhz), L_.field[kBand]);
 
     const std::string mode = modeOf(r, mhz);
     raw[kMode] = fit(kMode, mode);
