@@ -69,6 +69,20 @@ TEST_F(DbfLayoutTest, AppendedRecordIsWrittenAsPublished) {
   EXPECT_EQ(b.back(), '\x1A');
 }
 
+// A 2 m contact in the published layout: the Band field stays N 6.3, the record 119 bytes, and
+// the frequency stands with two decimals, as any dBASE reader reads it; the table opens again.
+TEST_F(DbfLayoutTest, ATwoMetreContactKeepsThePublishedLayout) {
+  makeQsoTable({{"G3ABC", "G", "", "14", ymd(2026, 3, 5), "1200", 144.17, "FT8", false}});
+  ws_->closeAll();
+  const std::string b = readFile("HAMQSO.DBF");
+  ASSERT_EQ(b.size(), 642u + 119u + 1u);
+  EXPECT_EQ(b[32 + 6 * 32 + 16], 6);
+  EXPECT_EQ(b[32 + 6 * 32 + 17], 3);
+  EXPECT_EQ(b.substr(642 + 37, 6), "144.17");
+  ws_->use("HAMQSO.DBF");
+  EXPECT_EQ(ws_->field("Band").number(), 144.17);
+}
+
 TEST_F(DbfLayoutTest, ValuesOfEveryTypeRoundTrip) {
   ws_->createTable("T.DBF", {FieldDef::character("Name", 6), FieldDef::numeric("N", 7, 2), FieldDef::numeric("I", 4),
                              FieldDef::date("D"), FieldDef::logical("L")});
