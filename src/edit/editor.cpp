@@ -337,7 +337,7 @@ void READQSO(App& app, bool qslFlag, const ContactStart& start) {
   const auto fill = [&start, &fitted](App& a) {
     RecordBuffer& m = a.buffer;
     m.CALL = fitted(store::upperCase(start.call), m.CALL);
-    if (start.mhz > 0) m.BAND = Value(start.mhz);
+    if (start.mhz > 0) m.BAND = Value(keptFrequency(start.mhz));
     if (!start.mode.empty()) m.MODE = fitted(store::upperCase(start.mode), m.MODE);
   };
   CLEDIT(app, true, "QSO Input Screen", [qslFlag](App& a) { QSO(a, qslFlag); }, fill);

@@ -135,8 +135,8 @@ const char* bandOfNumber(double typed) {
   static constexpr BandName kBands[] = {
       {16, "1.8"}, {80, "3.5"}, {75, "3.9"}, {40, "7"},    {30, "10.1"}, {20, "14"}, {17, "18"},
       {18, "18.1"}, {15, "21"}, {12, "24.9"}, {24, "24.9"}, {10, "28"},  {6, "50"},
-      // the bands of today that the field can hold: 60 m (and its whole MHz) and 4 m
-      {60, "5.3"}, {5, "5.3"}, {4, "70"},
+      // the bands of today: 60 m (and its whole MHz), 4 m and 2 m
+      {60, "5.3"}, {5, "5.3"}, {4, "70"}, {2, "144."},
   };
   for (const BandName& band : kBands)
     if (typed == band.typed) return band.frequency;

@@ -25,6 +25,9 @@ class App;
 // "+05"), which the older pictures ("@! AAXX", "99#") cut to "12".
 inline constexpr const char* kModePicture = "@! NNXX";
 inline constexpr const char* kReportPicture = "#9#";
+// The frequency's, shared as they are: three decimals below 100 MHz and a 2 m frequency with
+// two ("144.17"), in the same six columns.
+inline constexpr const char* kBandPicture = "@F #9.999";
 
 // The field was left with Up or Ctrl-W: going back up the form or saving it at once, which
 // no check of this system stops or fills.

@@ -42,7 +42,7 @@ constexpr FormField kStation[] = {
 
 // Frequency, mode and the reports.
 constexpr FormField kSignal[] = {
-    {10, 20, "Frequency ", &RecordBuffer::BAND, "#9.999", VALIDBND, "BAND"},
+    {10, 20, "Frequency ", &RecordBuffer::BAND, kBandPicture, VALIDBND, "BAND"},
     {11, 20, "Mode      ", &RecordBuffer::MODE, kModePicture, VALIDMOD, "MODE"},
     {12, 20, "RST sent  ", &RecordBuffer::RST, kReportPicture, VALIDRST, "RST"},
     {12, 39, "received", &RecordBuffer::RSTRX, kReportPicture, VALIDRST, "RSTRX"},

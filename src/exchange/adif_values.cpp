@@ -23,8 +23,7 @@ std::optional<double> adifBandEdge(std::string_view name) {
   return band ? std::optional<double>(band->low) : std::nullopt;
 }
 
-// The Band field is N 6.3.
-bool fitsBandField(double mhz) { return std::round(mhz * 1000.0) / 1000.0 <= 99.999; }
+bool fitsBandField(double mhz) { return bandFieldKeeps(mhz); }
 
 bool signedReport(std::string_view report) {
   return report.size() >= 2 && (report[0] == '-' || report[0] == '+') &&

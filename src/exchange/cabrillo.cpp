@@ -6,15 +6,13 @@
 #include <cmath>
 
 #include "exchange/adif.h"
+#include "rules/band_rules.h"
 #include "store/date.h"
 #include "store/value.h"
 
 namespace talvo::exchange {
 
 namespace {
-
-// Our Band field holds at most 99.999 MHz.
-constexpr double kHighestFrequencyMHz = 99.999;
 
 // The most fields a QSO line can hold: frequency, mode, date, time, two calls, two exchanges
 // of a dozen fields each and the transmitter. More is no contact (and is not split further).
@@ -89,7 +87,7 @@ std::string readQso(const std::vector<std::string>& w, CabrilloQso& q) {
   if (w.size() > kMostFields) return "more fields than a QSO line holds";
   if (w.size() < 6) return "a QSO line needs frequency, mode, date, time and both calls";
   if (const auto freq = frequencyOf(w[0])) {
-    q.frequencyKept = *freq <= kHighestFrequencyMHz;
+    q.frequencyKept = bandFieldKeeps(*freq);
     q.frequencyMHz = q.frequencyKept ? *freq : 0;
   } else if (microwaveBand(store::upperCase(w[0]))) {
     q.frequencyKept = false;

@@ -26,7 +26,7 @@ namespace talvo::exchange {
 struct CabrilloQso {
   int line = 0;
   double frequencyMHz = 0;     // 0 when the line gives a band TALVO cannot keep
-  bool frequencyKept = true;   // false: the frequency or band lies beyond our field
+  bool frequencyKept = true;   // false: the frequency or band lies beyond what the log keeps
   std::string mode;            // CW, PH, FM, RY, DG as written (upper case)
   std::string date;            // YYYYMMDD
   std::string time;            // HHMM

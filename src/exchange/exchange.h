@@ -50,7 +50,7 @@ struct ImportSummary {
   long added = 0;
   long duplicates = 0;  // same call, date and time as a logged contact (or an earlier one of the file)
   long unresolvedCountry = 0, unresolvedZone = 0, unresolvedOblast = 0;
-  long frequencyNotKept = 0;         // beyond 99.999 MHz or no frequency TALVO can read
+  long frequencyNotKept = 0;         // beyond kHighestLoggedMHz or no frequency TALVO can read
   long bandEdgeForFrequency = 0;     // FREQ could not be kept, BAND could: the band's lower edge
   long replacedCharacters = 0;       // letters code page 437 has no place for, stored as "?"
   long unknownCountryPrefix = 0;     // our own records naming a country this station lacks

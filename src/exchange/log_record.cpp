@@ -27,7 +27,7 @@ std::string Layout::record(const Raw& r) const {
 }
 
 std::string number(double value, const store::FieldDef& def) {
-  auto text = store::formatNumber(value, def.width, def.decimals);
+  auto text = store::formatFieldNumber(value, def.width, def.decimals);
   return text ? *text : std::string(static_cast<std::size_t>(def.width), ' ');
 }
 

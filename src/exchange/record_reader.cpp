@@ -93,7 +93,7 @@ Converted Reader::convert(const AdifRecord& r) const {
   } else if (stated > 0 || edge > 0) {
     if (tally_ && !has(kBand)) ++tally_->frequencyNotKept;
   }
-  raw[kBand] = number(mhz, L_.field[kBand]);
+  raw[kBand] = number(keptFrequency(mhz), L_.field[kBand]);
 
   const std::string mode = modeOf(r, mhz);
   raw[kMode] = fit(kMode, mode);

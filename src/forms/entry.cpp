@@ -15,12 +15,14 @@ std::string dateTemplate(const store::DateFormat& dates) {
   return t;
 }
 
-double parseNumber(std::string_view buffer, std::string_view tmpl) {
+// The number in the buffer: its digits, with the point where the template has it, or where
+// the buffer has it when the point floats (@F).
+double parseNumber(std::string_view buffer, std::string_view tmpl, bool floatingPoint) {
   std::string digits;
   bool negative = false;
   for (size_t i = 0; i < buffer.size(); ++i) {
     char c = buffer[i];
-    if (tmpl[i] == '.') {
+    if (floatingPoint ? c == '.' : tmpl[i] == '.') {
       digits += '.';
     } else if (c == '-') {
       negative = true;
@@ -51,7 +53,7 @@ std::string EntryField::bufferFromValue(const store::Value& value, const store::
     case ValueType::Date:
       return store::formatDate(value.date(), dates);
     case ValueType::Numeric:
-      return formatNumber(value.number(), tmpl_);
+      return formatNumber(value.number(), tmpl_, picture_.floatingPoint);
     case ValueType::Character:
       break;
   }
@@ -125,7 +127,10 @@ EntryField::Assign EntryField::assign(const store::DateFormat& dates) {
       break;
     }
     case ValueType::Numeric:
-      updated = store::Value(parseNumber(buffer_, tmpl_));
+      // Nor does a number shown and not touched change: one shown as asterisks would read
+      // back as 0, one shown with fewer decimals would lose them.
+      if (buffer_ == bufferFromValue(*variable_, dates)) return Assign::Unchanged;
+      updated = store::Value(parseNumber(buffer_, tmpl_, picture_.floatingPoint));
       break;
     case ValueType::Character: {
       std::string& text = updated.text();
@@ -209,10 +214,7 @@ void EntryField::type(char c, bool insert) {
   const ValueType type = variable_->type();
   if (type == ValueType::Numeric && c == '.') {
     if (tmpl_.find('.') == std::string::npos) return;
-    if (clearPending_) {
-      for (int i = 0; i < static_cast<int>(buffer_.size()); ++i)
-        if (editable(i)) buffer_[i] = ' ';
-    }
+    if (clearPending_) clearNumber();
     typeDecimalPoint();
     return;
   }
@@ -225,8 +227,7 @@ void EntryField::type(char c, bool insert) {
   if (!accepts()) return;
   if (clearPending_) {
     // A number is typed afresh rather than over the digits shown.
-    for (int i = 0; i < static_cast<int>(buffer_.size()); ++i)
-      if (editable(i)) buffer_[i] = ' ';
+    clearNumber();
     pos_ = firstEditable();
     clearPending_ = false;
     if (!accepts()) return;
@@ -246,10 +247,18 @@ void EntryField::type(char c, bool insert) {
   }
 }
 
+// The places of a number emptied, its literals back where a floating point had moved them.
+void EntryField::clearNumber() {
+  for (int i = 0; i < static_cast<int>(buffer_.size()); ++i) buffer_[i] = editable(i) ? ' ' : tmpl_[i];
+}
+
 // "." in a number right-aligns the digits typed so far before the decimal point and
-// moves on to the decimals.
+// moves on to the decimals. Where the point floats and more digits were typed than the
+// places before it (144 in "#9.999"), they become the integer part and the point follows
+// them.
 void EntryField::typeDecimalPoint() {
   const size_t dot = tmpl_.find('.');
+  if (picture_.floatingPoint && floatPoint(static_cast<int>(dot))) return;
   std::string digits;
   std::vector<int> places;
   for (int i = 0; i < static_cast<int>(dot); ++i) {
@@ -260,6 +269,29 @@ void EntryField::typeDecimalPoint() {
   int k = static_cast<int>(digits.size()) - 1;
   for (int j = static_cast<int>(places.size()) - 1; j >= 0; --j) buffer_[places[j]] = k >= 0 ? digits[k--] : ' ';
   moveTo(nextEditable(static_cast<int>(dot)));
+}
+
+bool EntryField::floatPoint(int dot) {
+  std::string typed;
+  int before = 0;  // the places before the template's point
+  for (int i = 0; i < pos_ && i < static_cast<int>(buffer_.size()); ++i) {
+    if (i < dot && editable(i)) ++before;
+    if (buffer_[i] != ' ' && (editable(i) || buffer_[i] != tmpl_[i])) typed += buffer_[i];
+  }
+  if (typed.find('.') != std::string::npos) return true;  // the point is placed already
+  if (static_cast<int>(typed.size()) <= before) return false;
+  const int point = static_cast<int>(typed.size());
+  if (point >= static_cast<int>(buffer_.size())) return true;  // no place left for the point
+  for (int i = 0; i < static_cast<int>(buffer_.size()); ++i)
+    buffer_[i] = i < point ? typed[i] : i == point ? '.' : ' ';
+  const int next = nextEditable(point);
+  if (next < 0) {
+    pos_ = point;
+    full_ = true;
+  } else {
+    moveTo(next);
+  }
+  return true;
 }
 
 void EntryField::del() {

@@ -64,6 +64,8 @@ class EntryField {
   void moveTo(int pos);
   void deleteAt(int pos);
   void typeDecimalPoint();
+  bool floatPoint(int dot);  // @F: the point after more digits than its places; false: not so
+  void clearNumber();
   void scrollToCursor();
   std::string bufferFromValue(const store::Value& value, const store::DateFormat& dates) const;
 

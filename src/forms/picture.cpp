@@ -23,6 +23,7 @@ Picture Picture::parse(std::string_view picture) {
       if (f == '!') p.upper = true;
       if (f == 'R') p.insertLiterals = true;
       if (f == 'D') p.date = true;
+      if (f == 'F') p.floatingPoint = true;
       if (f == 'S') {
         int width = 0;
         while (i + 1 < functions.size() && isDigit(functions[i + 1])) width = width * 10 + (functions[++i] - '0');
@@ -64,7 +65,22 @@ bool acceptsChar(char t, char c, store::ValueType type, bool upper, char* out) {
   return ok;
 }
 
-std::string formatNumber(double value, std::string_view tmpl) {
+namespace {
+
+// The number with fewer decimals than the template has, right-aligned in its width; "" when
+// it does not fit with any.
+std::string withFewerDecimals(double value, std::string_view tmpl, int decPlaces) {
+  for (int fewer = decPlaces - 1; fewer >= 0; --fewer) {
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%*.*f", static_cast<int>(tmpl.size()), fewer, value);
+    if (n > 0 && static_cast<std::size_t>(n) <= tmpl.size()) return text;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string formatNumber(double value, std::string_view tmpl, bool floatingPoint) {
   size_t dot = tmpl.find('.');
   int intPlaces = 0, decPlaces = 0;
   for (size_t i = 0; i < tmpl.size(); ++i) {
@@ -79,6 +95,8 @@ std::string formatNumber(double value, std::string_view tmpl) {
   if (value < 0 && std::stod(digits) != 0) intPart = "-" + intPart;
   std::string out(tmpl);
   if (static_cast<int>(intPart.size()) > intPlaces) {
+    if (floatingPoint)
+      if (std::string fewer = withFewerDecimals(value, tmpl, decPlaces); !fewer.empty()) return fewer;
     for (size_t i = 0; i < out.size(); ++i)
       if (isTemplateChar(out[i])) out[i] = '*';
     return out;
@@ -112,7 +130,8 @@ std::string transform(const store::Value& value, std::string_view picture, const
       out = store::formatDate(value.date(), dates);
       break;
     case store::ValueType::Numeric:
-      out = formatNumber(value.number(), p.tmpl.empty() ? defaultNumberTemplate(value.number()) : p.tmpl);
+      out = formatNumber(value.number(), p.tmpl.empty() ? defaultNumberTemplate(value.number()) : p.tmpl,
+                         p.floatingPoint);
       break;
     case store::ValueType::Character: {
       const std::string& text = value.text();

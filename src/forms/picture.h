@@ -22,6 +22,10 @@ struct Picture {
   bool insertLiterals = false;  // @R  literals shown, not stored
   bool date = false;       // @D  a date in the current order
   int scrollWidth = 0;     // @Sn shown scrolling in n columns (0: the whole field)
+  // @F  a number's point floats: one too wide for the template's integer places takes places
+  // from its decimals, shown ("#9.999" shows 144.17 as "144.17") and typed (the digits typed
+  // before "." are its integer part however many there are).
+  bool floatingPoint = false;
   std::string tmpl;        // the template ("" edits by type)
 
   static Picture parse(std::string_view picture);
@@ -35,8 +39,9 @@ bool acceptsChar(char t, char c, store::ValueType type, bool upper, char* out);
 
 // A number in a numeric template such as "#9.999" or "###": integer digits right-aligned
 // before the decimal point, decimals after it, literals kept. A number that does not fit
-// shows as asterisks.
-std::string formatNumber(double value, std::string_view tmpl);
+// shows as asterisks; with `floatingPoint` (@F), with as many fewer decimals as it takes to
+// fit, right-aligned in the template's width, before it comes to asterisks.
+std::string formatNumber(double value, std::string_view tmpl, bool floatingPoint = false);
 // The template a number edits in when the picture has none: ten integer places, and two
 // decimals when the value has a fraction.
 std::string defaultNumberTemplate(double value);

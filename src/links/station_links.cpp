@@ -102,9 +102,9 @@ std::optional<LiveLinks::RigFill> StationLinks::askRig(bool evenAfterAFailure) {
 std::optional<LiveLinks::RigFill> StationLinks::fillOf(const RigReading& reading) const {
   if (!reading.answering()) return std::nullopt;
   RigFill fill;
-  // The log holds kilohertz, and only frequencies inside its bands.
-  const double mhz = std::round(static_cast<double>(reading.hz) / 1000.0) / 1000.0;
-  if (mhz <= 99.999 && FREQ2EDGE(mhz) != 0) fill.mhz = mhz;
+  // Only frequencies inside the logged bands, to the places the log keeps.
+  const double mhz = keptFrequency(static_cast<double>(reading.hz) / 1e6);
+  if (bandFieldKeeps(mhz) && bandOf(mhz)) fill.mhz = mhz;
   fill.mode = logModeOfRig(reading.mode);
   return fill;
 }

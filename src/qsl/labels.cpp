@@ -282,7 +282,7 @@ void QLABEL(App& app) {
   f.say(12, 20, "Date        Time    Freq      Mode    RST");
   f.get(13, 20, m.DATE, {}, [&app] { return VALDATE2(app, app.buffer.DATE); }, "DATE");
   f.get(13, 32, m.TIME, "@R 9999Z", [&app] { return VALIDTIM(app, app.buffer.TIME); }, "TIME");
-  f.get(13, 40, m.BAND, "#9.999", [&app] { return VALIDBND(app, app.buffer.BAND); }, "BAND");
+  f.get(13, 40, m.BAND, kBandPicture, [&app] { return VALIDBND(app, app.buffer.BAND); }, "BAND");
   f.get(13, 50, m.MODE, kModePicture, [&app] { return VALIDMOD(app, app.buffer.MODE); }, "MODE");
   f.get(13, 58, m.RST, kReportPicture, [&app] { return VALIDRST(app, app.buffer.RST); }, "RST");
 }

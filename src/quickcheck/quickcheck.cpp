@@ -131,8 +131,11 @@ void checkOblastNumber(App& app, const std::string& number) {
     failLookup(app, "Oblast unknown!");
 }
 
+// A callsign is looked up as a contact logged today would resolve it (OK1ABC is the Czech
+// Republic, not Czechoslovakia), as the form and the spots do; the contacts listed under the
+// country keep the countries they were logged with.
 void checkCountry(App& app, const std::string& lookup) {
-  const CountryCandidates candidates = FINDDXPX(app, lookup);
+  const CountryCandidates candidates = FINDDXPX(app, lookup, app.today());
   if (!candidates.found()) {
     failLookup(app, "Country unknown!");
     return;

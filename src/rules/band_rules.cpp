@@ -112,6 +112,19 @@ const LoggedBand* adifBandNamed(std::string_view name) {
   return nullptr;
 }
 
+static_assert(kBands[std::size(kBands) - 1].logged.high == kHighestLoggedMHz, "the top of the highest logged band");
+
+double keptFrequency(double mhz) {
+  const double scale = std::fabs(mhz) < 100 ? 1000.0 : 100.0;
+  return std::round(mhz * scale) / scale;
+}
+
+bool bandFieldKeeps(double mhz) {
+  if (!std::isfinite(mhz)) return false;
+  const double kept = keptFrequency(mhz);
+  return kept > 0 && kept <= kHighestLoggedMHz;
+}
+
 double FREQ2EDGE(double frequency) {
   const Band* band = bandContaining(frequency);
   return band && band->logged.award ? band->edge : 0;

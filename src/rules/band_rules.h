@@ -30,6 +30,17 @@ const LoggedBand* bandNamed(std::string_view meters);
 // The band of ADIF's name ("60m", "2190M"; any letter case, blanks around ignored), or nullptr.
 const LoggedBand* adifBandNamed(std::string_view name);
 
+// What the log's Band field keeps of a frequency. It is N 6.3, as every station's table was
+// written: three decimals below 100 MHz ("14.074") and two from there up ("144.17", as the
+// table store writes a number that fits only with fewer decimals). The highest frequency kept
+// is the top of the highest logged band (2 m); the form, the imports and the live links all
+// ask here.
+inline constexpr double kHighestLoggedMHz = 148.0;
+// Does the Band field keep this frequency (above 0, at most kHighestLoggedMHz once rounded)?
+bool bandFieldKeeps(double mhz);
+// The frequency rounded to the places the Band field keeps (144.174 is 144.17).
+double keptFrequency(double mhz);
+
 // The band identifier of a frequency in MHz (1.8, 3.5, 7, 10, 14, 18, 21, 24, 28, 50), or 0
 // when it lies in none of the ten bands.
 double FREQ2EDGE(double frequency);

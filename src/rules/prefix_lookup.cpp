@@ -200,29 +200,91 @@ bool lookUpInSnapshot(App& app, const PrefixSnapshot& snapshot, const std::strin
   return true;
 }
 
-// The country of a row of the dated prefix table as the one candidate, COUNTRY on it; false
-// (COUNTRY wherever the seek left it) when COUNTRY lacks it or did not count it that day.
-bool answerFromToday(App& app, const TodayRow& row, const store::Date& day, CountryCandidates& c) {
-  store::Workspace& ws = app.ws;
-  const TodayPrefixes& today = todayPrefixes(app);
-  const TodayPrefixes::Country* country = today.country(ws, row.country);
-  ws.select(kAreaCountry);
-  if (country) {
-    if (!country->countedOn(day)) return false;
-    ws.placeFound(country->record);
-    c.PREFIXES[0] = country->candidate;
-  } else {
-    // COUNTRY as the copy cannot stand for it (filtered, related): the seek itself.
-    const std::string prefix = padded(row.country, 5);
-    if (!ws.seek(store::Value(prefix)) || !countryCountedOn(app, day)) return false;
-    c.PREFIXES[0] = prefix + ' ' + ws.fieldText("NAME");
-  }
+// The country of a row of the dated prefix table as the one candidate (its entry given).
+void answerWithRow(const TodayPrefixes& today, const TodayRow& row, const store::Date& day, std::string candidate,
+                   CountryCandidates& c) {
+  c.PREFIXES[0] = std::move(candidate);
   c.prefix = row.country;
   c.MATCHES = 1;
   // Today's zones are the country file's of its own day, as its exact calls are.
   if (row.zone > 0 && !(day < today.versionDate()))
     c.zone = {static_cast<char>('0' + row.zone / 10), static_cast<char>('0' + row.zone % 10)};
+}
+
+// The row's answer from the copy of COUNTRY alone: true, COUNTRY on the country, when the copy
+// holds it and it counted that day; false, nothing moved, otherwise.
+bool answerFromCopy(App& app, const TodayRow& row, const store::Date& day, CountryCandidates& c) {
+  store::Workspace& ws = app.ws;
+  const TodayPrefixes& today = todayPrefixes(app);
+  const TodayPrefixes::Country* country = today.country(ws, row);
+  if (!country || !country->countedOn(day)) return false;
+  ws.select(kAreaCountry);
+  ws.placeFound(country->record);
+  answerWithRow(today, row, day, country->candidate, c);
   return true;
+}
+
+// The country of a row of the dated prefix table as the one candidate, COUNTRY on it; false
+// (COUNTRY wherever the seek left it) when COUNTRY lacks it or did not count it that day.
+bool answerFromToday(App& app, const TodayRow& row, const store::Date& day, CountryCandidates& c) {
+  if (answerFromCopy(app, row, day, c)) return true;
+  store::Workspace& ws = app.ws;
+  const TodayPrefixes& today = todayPrefixes(app);
+  const bool copied = today.country(ws, row) != nullptr;
+  ws.select(kAreaCountry);
+  if (copied) return false;  // in the copy, and not counted that day
+  // COUNTRY as the copy cannot stand for it (filtered, related): the seek itself.
+  const std::string prefix = padded(row.country, 5);
+  if (!ws.seek(store::Value(prefix)) || !countryCountedOn(app, day)) return false;
+  answerWithRow(today, row, day, prefix + ' ' + ws.fieldText("NAME"), c);
+  return true;
+}
+
+// The prefix root the searches start from: its first six characters.
+std::string rootOf(App& app, std::string_view callsign) { return PFXROOT(app, callsign).substr(0, kTestpfxWidth); }
+
+// The look-up of FINDDXPX from the root on.
+CountryCandidates lookUpRoot(App& app, const std::string& root) {
+  if (const PrefixSnapshot* snapshot = PrefixSnapshot::current(app.ws, app.prefixSnapshot)) {
+    CountryCandidates candidates;
+    if (lookUpInSnapshot(app, *snapshot, root, candidates)) return candidates;
+  }
+  return lookUpBySeeks(app, root);
+}
+
+// Can the lists' look-up be left out, its answer surely one country or none, and it leaving
+// nothing the dated answer would not put back? So when it would answer from the copy of the
+// tables (changing no filter), and no key it may search is a test prefix of several entries.
+bool listsGiveOneAtMost(App& app, const std::string& root) {
+  const PrefixSnapshot* snapshot = PrefixSnapshot::current(app.ws, app.prefixSnapshot);
+  return snapshot && (snapshot->liveFilter() || !triesHarder(app)) && !snapshot->maySeveral(root);
+}
+
+// The dated look-up; `askLists` false asks the lists only where their answer may matter.
+CountryCandidates lookUpOnDay(App& app, std::string_view callsign, const store::Date& day, bool askLists) {
+  if (day.empty() || day < todaysPrefixesFrom()) return FINDDXPX(app, callsign);
+  const TodayRow* row = todayPrefixes(app).find(callsign, day);
+  CountryCandidates candidates;
+  if (row && row->kind == 'X' && answerFromToday(app, *row, day, candidates)) return candidates;
+  const std::string root = rootOf(app, callsign);
+  // A prefix of the table whose country counts that day answers without the lists, where
+  // they could not offer a choice.
+  if (row && !askLists && listsGiveOneAtMost(app, root) && answerFromCopy(app, *row, day, candidates))
+    return candidates;
+  // The lists' answer stands where it offers several countries (the operator chooses), or
+  // where the dated table has none that counts that day.
+  store::Workspace& ws = app.ws;
+  CountryCandidates lists = lookUpRoot(app, root);
+  if (!row || lists.MATCHES > 1) return lists;
+  const std::uint32_t listsRecord = ws.recno();
+  if (answerFromToday(app, *row, day, candidates)) return candidates;
+  // COUNTRY back where the lists' answer left it.
+  ws.select(kAreaCountry);
+  if (ws.recno() != listsRecord) {
+    ws.goTo(listsRecord);
+    if (lists.found()) ws.seek(store::Value(lists.PREFIXES[0].substr(0, 5)));
+  }
+  return lists;
 }
 
 }  // namespace
@@ -235,24 +297,11 @@ bool countryCountedOn(App& app, const store::Date& day) {
 }
 
 CountryCandidates FINDDXPX(App& app, std::string_view callsign, const store::Date& day) {
-  if (day.empty() || day < todaysPrefixesFrom()) return FINDDXPX(app, callsign);
-  const TodayRow* row = todayPrefixes(app).find(callsign, day);
-  CountryCandidates candidates;
-  if (row && row->kind == 'X' && answerFromToday(app, *row, day, candidates)) return candidates;
-  // The lists' answer stands where it offers several countries (the operator chooses), or
-  // where the dated table has none that counts that day.
-  store::Workspace& ws = app.ws;
-  CountryCandidates lists = FINDDXPX(app, callsign);
-  if (!row || lists.MATCHES > 1) return lists;
-  const std::uint32_t listsRecord = ws.recno();
-  if (answerFromToday(app, *row, day, candidates)) return candidates;
-  // COUNTRY back where the lists' answer left it.
-  ws.select(kAreaCountry);
-  if (ws.recno() != listsRecord) {
-    ws.goTo(listsRecord);
-    if (lists.found()) ws.seek(store::Value(lists.PREFIXES[0].substr(0, 5)));
-  }
-  return lists;
+  return lookUpOnDay(app, callsign, day, false);
+}
+
+CountryCandidates lookUpOnDayAskingTheLists(App& app, std::string_view callsign, const store::Date& day) {
+  return lookUpOnDay(app, callsign, day, true);
 }
 
 bool hidesOldForms(const App& app) { return !app.settings.yes("ZRECDEL"); }
@@ -298,17 +347,10 @@ std::string PFXROOT(App& app, std::string_view callsign) {
   return PFXROOT(callsign, [&app](std::string_view half) { return nestedLookup(app, half); });
 }
 
-CountryCandidates FINDDXPX(App& app, std::string_view callsign) {
-  const std::string root = PFXROOT(app, callsign).substr(0, kTestpfxWidth);
-  if (const PrefixSnapshot* snapshot = PrefixSnapshot::current(app.ws, app.prefixSnapshot)) {
-    CountryCandidates candidates;
-    if (lookUpInSnapshot(app, *snapshot, root, candidates)) return candidates;
-  }
-  return lookUpBySeeks(app, root);
-}
+CountryCandidates FINDDXPX(App& app, std::string_view callsign) { return lookUpRoot(app, rootOf(app, callsign)); }
 
 CountryCandidates lookUpCountryBySeeks(App& app, std::string_view callsign) {
-  return lookUpBySeeks(app, PFXROOT(app, callsign).substr(0, kTestpfxWidth));
+  return lookUpBySeeks(app, rootOf(app, callsign));
 }
 
 }  // namespace talvo

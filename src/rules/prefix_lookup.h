@@ -67,6 +67,11 @@ CountryCandidates FINDDXPX(App& app, std::string_view callsign);
 // exactly. An empty day is no day: FINDDXPX above.
 CountryCandidates FINDDXPX(App& app, std::string_view callsign, const store::Date& day);
 
+// The same look-up as it was first built: the lists asked for every call the table answers,
+// to learn whether they offer several countries. FINDDXPX above leaves them out where they
+// cannot; for checking the two against each other.
+CountryCandidates lookUpOnDayAskingTheLists(App& app, std::string_view callsign, const store::Date& day);
+
 // Was the country COUNTRY stands on on the list that day (started, not yet deleted)?
 bool countryCountedOn(App& app, const store::Date& day);
 

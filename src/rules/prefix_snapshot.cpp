@@ -76,6 +76,8 @@ bool PrefixSnapshot::build(store::Workspace& ws) {
   all_.clear();
   current_.clear();
   countries_.clear();
+  sharedKeys_.clear();
+  sharedFirst_.fill(false);
   KeepSelection keep(ws);
   try {
     // COUNTRY: the record a seek of each prefix finds (the lowest record of that key).
@@ -150,6 +152,11 @@ bool PrefixSnapshot::build(store::Workspace& ws) {
       if (!hidden[i]) current_.push_back(all_[i]);
     }
     all_ = std::move(sorted);
+    for (std::size_t i = 1; i < all_.size(); ++i)
+      if (all_[i].key == all_[i - 1].key && (sharedKeys_.empty() || sharedKeys_.back() != all_[i].key)) {
+        sharedKeys_.push_back(all_[i].key);
+        sharedFirst_[static_cast<std::size_t>(all_[i].key >> 40)] = true;
+      }
     return true;
   } catch (const std::exception&) {
     // A record that does not read (a damaged logical field, say): the seeks meet it as they
@@ -194,6 +201,18 @@ std::optional<PrefixSnapshot::Hit> PrefixSnapshot::find(std::string_view root, b
     }
   }
   return std::nullopt;
+}
+
+}  // namespace talvo
+
+namespace talvo {
+
+bool PrefixSnapshot::maySeveral(std::string_view root) const {
+  if (root.empty() || !sharedFirst_[static_cast<unsigned char>(root[0])]) return false;
+  const std::string_view lead = root.substr(0, std::min(root.size(), kTestpfxWidth));
+  for (std::size_t length = 1; length <= lead.size(); ++length)
+    if (std::binary_search(sharedKeys_.begin(), sharedKeys_.end(), packKey(lead.substr(0, length)))) return true;
+  return false;
 }
 
 }  // namespace talvo

@@ -12,6 +12,7 @@
 // look-up seeks as it always did.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,6 +64,11 @@ class PrefixSnapshot {
   // searches the look-up makes through the work area, the same ones left out.
   std::optional<Hit> find(std::string_view root, bool all) const;
   const Country& country(std::uint32_t index) const { return countries_[index]; }
+  // Could a search over the root find a test prefix that several entries share, so that the
+  // look-up offers a choice of countries? False: it gives one country or none. Every key a
+  // pass may search is a leading part of the root, and only a key found as it stands (not
+  // the end of a range) brings the entries after it.
+  bool maySeveral(std::string_view root) const;
 
   static std::uint64_t packKey(std::string_view sixBytes);
 
@@ -76,6 +82,8 @@ class PrefixSnapshot {
   std::vector<Entry> all_;      // every entry, in index order
   std::vector<Entry> current_;  // those without Deletecall, in index order
   std::vector<Country> countries_;
+  std::vector<std::uint64_t> sharedKeys_;  // keys of several entries (visible or not), sorted
+  std::array<bool, 256> sharedFirst_{};    // the first bytes of those keys
 };
 
 }  // namespace talvo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "data/app.h"
 #include "data/layouts.h"
@@ -27,6 +28,16 @@ std::uint64_t hashOf(std::string_view text) {
 
 // The slot a hash starts probing at.
 std::uint64_t slotOf(std::uint64_t hash) { return (hash * 0x9E3779B97F4A7C15ull) >> 20; }
+
+// The bit of the presence filter a hash sets.
+std::uint64_t bitOf(std::uint64_t hash) { return hash >> 7; }
+
+// A call's character as an index: letters 0-25, digits 26-35, anything else 36.
+std::size_t placeOf(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<std::size_t>(c - 'A');
+  if (c >= '0' && c <= '9') return static_cast<std::size_t>(26 + (c - '0'));
+  return 36;
+}
 
 // Marks after the call that leave the station where its call says.
 bool stays(std::string_view part) { return part == "P" || part == "M" || part == "QRP" || part == "A"; }
@@ -55,6 +66,15 @@ TodayPrefixes::TodayPrefixes(TodayTable table) : table_(std::move(table)), versi
       longest_ = std::max(longest_, r.call.size());
     }
   }
+  longestOfPair_.assign(kLengthAlphabet * kLengthAlphabet, 0);
+  for (const TodayRow* r : prefixes) {
+    // A one-character prefix is found from any second character.
+    const std::size_t first = placeOf(r->call[0]) * kLengthAlphabet;
+    const std::size_t from = r->call.size() > 1 ? first + placeOf(r->call[1]) : first;
+    const std::size_t to = r->call.size() > 1 ? from + 1 : first + kLengthAlphabet;
+    for (std::size_t i = from; i < to; ++i)
+      longestOfPair_[i] = static_cast<std::uint8_t>(std::max<std::size_t>(longestOfPair_[i], std::min<std::size_t>(r->call.size(), 255)));
+  }
   exact_.build(std::move(exact));
   prefixes_.build(std::move(prefixes));
 }
@@ -77,10 +97,19 @@ void TodayPrefixes::RowIndex::build(std::vector<const TodayRow*> rows) {
     slots_[at] = {hash, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end - i)};
     i = end;
   }
+  // Eight bits for each slot's worth of rows: few calls that are none pass.
+  presentMask_ = size * 8 - 1;
+  present_.assign(size * 8 / 64, 0);
+  for (const TodayRow* r : rows_) {
+    const std::uint64_t bit = bitOf(hashOf(r->call)) & presentMask_;
+    present_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
 }
 
 std::pair<const TodayRow* const*, std::size_t> TodayPrefixes::RowIndex::find(std::uint64_t hash) const {
   if (slots_.empty()) return {nullptr, 0};
+  const std::uint64_t bit = bitOf(hash) & presentMask_;
+  if (!(present_[bit / 64] >> (bit % 64) & 1)) return {nullptr, 0};
   for (std::uint64_t at = slotOf(hash) & mask_; slots_[at].count; at = (at + 1) & mask_)
     if (slots_[at].hash == hash) return {rows_.data() + slots_[at].first, slots_[at].count};
   return {nullptr, 0};
@@ -100,7 +129,11 @@ const TodayRow* TodayPrefixes::inForce(const RowIndex& index, std::string_view k
 }
 
 const TodayRow* TodayPrefixes::longestPrefix(std::string_view root, const store::Date& day) const {
-  for (std::size_t length = std::min(root.size(), longest_); length >= 1; --length)
+  if (root.empty()) return nullptr;
+  const std::size_t pair = placeOf(root[0]) * kLengthAlphabet + (root.size() > 1 ? placeOf(root[1]) : 0);
+  // A root of one character can only be a prefix of one character.
+  const std::size_t longest = root.size() > 1 ? longestOfPair_[pair] : std::min<std::size_t>(1, longest_);
+  for (std::size_t length = std::min(root.size(), longest); length >= 1; --length)
     if (const TodayRow* r = inForce(prefixes_, root.substr(0, length), day)) return r;
   return nullptr;
 }
@@ -144,11 +177,13 @@ const TodayRow* TodayPrefixes::find(std::string_view callsign, const store::Date
   return longestPrefix(where, day);
 }
 
-const TodayPrefixes::Country* TodayPrefixes::country(store::Workspace& ws, const std::string& prefix) const {
+bool TodayPrefixes::countriesCurrent(store::Workspace& ws) const {
   const std::uint64_t generation = ws.generation(kAreaCountry);
   if (generation != countryGeneration_) {
     countryGeneration_ = generation;
     countries_.clear();
+    rowAsked_.assign(table_.rows.size(), false);
+    rowCountry_.assign(table_.rows.size(), nullptr);
     countriesUsable_ = false;
     const int selected = ws.selected();
     ws.select(kAreaCountry);
@@ -176,9 +211,27 @@ const TodayPrefixes::Country* TodayPrefixes::country(store::Workspace& ws, const
     }
     ws.select(selected);
   }
-  if (!countriesUsable_) return nullptr;
+  return countriesUsable_;
+}
+
+const TodayPrefixes::Country* TodayPrefixes::country(store::Workspace& ws, const std::string& prefix) const {
+  if (!countriesCurrent(ws)) return nullptr;
   auto it = countries_.find(prefix);
   return it == countries_.end() ? nullptr : &it->second;
+}
+
+const TodayPrefixes::Country* TodayPrefixes::country(store::Workspace& ws, const TodayRow& row) const {
+  if (!countriesCurrent(ws)) return nullptr;
+  const TodayRow* first = table_.rows.data();
+  const std::less<const TodayRow*> before;
+  if (before(&row, first) || !before(&row, first + table_.rows.size())) return country(ws, row.country);
+  const auto i = static_cast<std::size_t>(&row - first);
+  if (!rowAsked_[i]) {
+    auto it = countries_.find(row.country);
+    rowCountry_[i] = it == countries_.end() ? nullptr : &it->second;
+    rowAsked_[i] = true;
+  }
+  return rowCountry_[i];
 }
 
 const TodayPrefixes& todayPrefixes(App& app) {

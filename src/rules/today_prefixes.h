@@ -44,6 +44,8 @@ class TodayPrefixes {
   // The country of COUNTRY with this prefix (trimmed), read once for each state of the work
   // area; nullptr when COUNTRY lacks it, or is filtered or related (then a seek decides).
   const Country* country(store::Workspace& ws, const std::string& prefix) const;
+  // The same for the country of one of the table's rows, remembered for the row.
+  const Country* country(store::Workspace& ws, const TodayRow& row) const;
 
   const TodayTable& table() const { return table_; }
   // The country file's date (its version), empty when it names none.
@@ -67,7 +69,15 @@ class TodayPrefixes {
     std::vector<Slot> slots_;
     std::vector<const TodayRow*> rows_;
     std::uint64_t mask_ = 0;
+    // One bit for each hash the rows have, by other bits of it than the slots use: most
+    // calls are no exact call, and the bits (a sixteenth of the slots' size) say so without
+    // a walk through the slots.
+    std::vector<std::uint64_t> present_;
+    std::uint64_t presentMask_ = 0;
   };
+
+  // Characters of a call as an index of kLengthAlphabet places: letters, digits, anything else.
+  static constexpr std::size_t kLengthAlphabet = 37;
 
   const TodayRow* inForce(const RowIndex& index, std::string_view key, const store::Date& day) const;
   const TodayRow* longestPrefix(std::string_view root, const store::Date& day) const;
@@ -76,10 +86,18 @@ class TodayPrefixes {
   std::string problem_;
   RowIndex exact_, prefixes_;
   std::size_t longest_ = 0;
+  // The longest prefix beginning with each pair of characters: the search starts there.
+  std::vector<std::uint8_t> longestOfPair_;
   store::Date versionDate_;
   mutable std::uint64_t countryGeneration_ = 0;
   mutable bool countriesUsable_ = false;
   mutable std::unordered_map<std::string, Country> countries_;
+  // Each row's country once asked for (by the row's place in the table); cleared with them.
+  mutable std::vector<const Country*> rowCountry_;
+  mutable std::vector<bool> rowAsked_;
+
+  // Reads COUNTRY again when its work area changed; false when the copy cannot stand for it.
+  bool countriesCurrent(store::Workspace& ws) const;
 };
 
 // The station's table, read from its file (today) on first use; an empty one when the

@@ -65,6 +65,18 @@ std::optional<std::string> formatNumber(double value, int width, int decimals) {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
+std::optional<std::string> formatFieldNumber(double value, int width, int decimals) {
+  if (auto text = formatNumber(value, width, decimals)) return text;
+  const double kept = roundHalfAway(value, decimals);
+  for (int fewer = decimals - 1; fewer >= 0; --fewer) {
+    const double shorter = roundHalfAway(value, fewer);
+    // Compared in units of the field's last place, where the binary fractions agree.
+    if (std::llround(shorter * std::pow(10.0, decimals)) != std::llround(kept * std::pow(10.0, decimals))) break;
+    if (auto text = formatNumber(shorter, width, fewer)) return text;
+  }
+  return std::nullopt;
+}
+
 DbfTable::DbfTable(File file, bool readOnly) : file_(std::move(file)), readOnly_(readOnly) {}
 
 DbfTable::~DbfTable() {
@@ -337,7 +349,7 @@ std::string DbfTable::encode(int field, const Value& value) const {
     }
     case FieldType::Numeric: {
       if (!value.isNumber()) return mismatch();
-      auto text = formatNumber(value.number(), f.width, f.decimals);
+      auto text = formatFieldNumber(value.number(), f.width, f.decimals);
       // dBASE would store asterisks and lose the number; refusing keeps the record sound.
       if (!text) throw ExpressionFault(f.name, "numeric overflow: " + std::to_string(value.number()) +
                                                    " does not fit field " + f.name);

@@ -50,9 +50,14 @@ struct FieldDef {
   }
 };
 
-// A number as a dBASE N field or STR() writes it: rounded half away from zero to `decimals`
-// places and right-aligned in `width`; nullopt when it does not fit.
+// A number as STR() writes it: rounded half away from zero to `decimals` places and
+// right-aligned in `width`; nullopt when it does not fit.
 std::optional<std::string> formatNumber(double value, int width, int decimals);
+// A number as an N field of this width and decimals holds it: as formatNumber, but a number
+// that fits only with fewer decimals is written with fewer when they lose nothing (144.17 in
+// N 6.3 is "144.17"; every dBASE reader reads the digits as they stand). 123.4 in N 4.1 still
+// does not fit.
+std::optional<std::string> formatFieldNumber(double value, int width, int decimals);
 // Rounds half away from zero, tolerant of binary representation (14.195 to 2 places is 14.2).
 double roundHalfAway(double value, int decimals);
 

@@ -83,7 +83,7 @@ std::string fieldFromText(const FieldDef& f, std::string_view text) {
     case FieldType::Numeric: {
       if (trim(piece).empty()) return std::string(static_cast<std::size_t>(f.width), ' ');
       // A number too wide for its field is left blank rather than stored as asterisks.
-      auto number = formatNumber(valFunction(piece), f.width, f.decimals);
+      auto number = formatFieldNumber(valFunction(piece), f.width, f.decimals);
       return number ? *number : std::string(static_cast<std::size_t>(f.width), ' ');
     }
     case FieldType::Date: {

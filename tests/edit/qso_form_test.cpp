@@ -211,6 +211,10 @@ TEST(QsoEntry, TodaysModesReportsAndBandsAreStoredAsTyped) {
       {"60", "", "59", "", 5.3, "SSB", "59", "59"},
       {"0.136", "C", "5", "", 0.136, "CW", "599", "599"},
       {"4", "JT65", "-1", "-3", 70.0, "JT65", "-1", "-3"},
+      // 2 m in the same six columns: the point after the third digit, or the band's number
+      {"144.17", "FT8", "-9", "-11", 144.17, "FT8", "-9", "-11"},
+      {"145.5", "FM", "59", "", 145.5, "FM", "59", "59"},
+      {"2", "CW", "", "", 144.0, "CW", "599", "599"},
   };
   for (const Case& c : cases) {
     Station s(std::string("G3ABC{Enter}150324{Enter}1200{Enter}") + c.frequency + "{Enter}" + c.mode + "{Enter}" +

@@ -74,6 +74,19 @@ TEST(ExchangeAdifLists, TheExportIsAsciiAndCanadaGoesOutAsState) {
   EXPECT_EQ(importedAlike(source.app, dir.path() / "out.adi").replacedCharacters, 0);
 }
 
+// The text taken in by the import as a file of its own.
+ImportSummary importText(App& app, const testing::TempDir& dir, const std::string& text) {
+  writeFile(dir.path() / "in.adi", text);
+  return importFile(app, entities(), dir.path() / "in.adi");
+}
+
+// A field of the log's record r (in the order records() gives them), without blanks around.
+std::string storedField(App& app, std::size_t r, const char* name) {
+  const std::vector<std::string> got = records(app);
+  const store::DbfTable& t = app.ws.table();
+  return std::string(store::trim(t.text(got.at(r).data(), t.fieldIndex(name))));
+}
+
 // Another program's files, resolved as typed contacts: the province of a STATE, a band kept
 // when the file's frequency cannot be, a length counted in characters.
 TEST(ExchangeAdifLists, AnotherProgramsOddFieldsAreReadAsTheyAreMeant) {
@@ -85,18 +98,13 @@ TEST(ExchangeAdifLists, AnotherProgramsOddFieldsAreReadAsTheyAreMeant) {
       "<CALL:5>G3ABE<QSO_DATE:8>19910305<TIME_ON:4>1203<FREQ:5>14200<MODE:3>SSB<EOR>\n"
       "<CALL:5>OH2AB<QSO_DATE:8>19910305<TIME_ON:4>1204<FREQ:6>14.200<MODE:3>SSB<COMMENT:4>K\xC3\xA4ki<EOR>\n";
   testing::TempDir dir;
-  writeFile(dir.path() / "in.adi", file);
   Station s;
-  const ImportSummary sum = importFile(s.app, entities(), dir.path() / "in.adi");
+  const ImportSummary sum = importText(s.app, dir, file);
   EXPECT_EQ(sum.added, 5);
   EXPECT_EQ(sum.bandEdgeForFrequency, 2);
   EXPECT_EQ(sum.frequencyNotKept, 1);
   EXPECT_EQ(sum.lengthsInCharacters, 1);
-  const std::vector<std::string> got = records(s.app);
-  const store::DbfTable& t = s.app.ws.table();
-  auto field = [&](std::size_t r, const char* name) {
-    return std::string(store::trim(t.text(got[r].data(), t.fieldIndex(name))));
-  };
+  auto field = [&](std::size_t r, const char* name) { return storedField(s.app, r, name); };
   EXPECT_EQ(field(0, "Special"), "MAR");  // the call area says nothing
   EXPECT_EQ(field(1, "Band"), "14.000");
   EXPECT_EQ(field(2, "Band"), "7.000");
@@ -114,6 +122,36 @@ std::map<std::string, std::string> recordOf(const std::string& text, const std::
     return fields;
   }
   return {};
+}
+
+// The bands of today through the import and back out through the export: 2 m keeps two
+// decimals (all the Band field has room for above 100 MHz) and its band; 70 cm lies beyond the
+// highest frequency the log keeps and is counted.
+TEST(ExchangeAdifLists, TwoMetresIsImportedAndExportedWithItsBand) {
+  const std::string file =
+      "<EOH>\n"
+      "<CALL:5>G3ABC<QSO_DATE:8>20260305<TIME_ON:4>1200<FREQ:7>144.174<BAND:2>2m<MODE:3>FT8<EOR>\n"
+      "<CALL:5>G3ABD<QSO_DATE:8>20260305<TIME_ON:4>1201<FREQ:7>148.000<MODE:2>FM<EOR>\n"
+      "<CALL:5>G3ABE<QSO_DATE:8>20260305<TIME_ON:4>1202<FREQ:6>70.200<MODE:2>FM<EOR>\n"
+      "<CALL:5>G3ABF<QSO_DATE:8>20260305<TIME_ON:4>1203<FREQ:7>432.100<MODE:2>FM<EOR>\n";
+  testing::TempDir dir;
+  Station s;
+  const ImportSummary sum = importText(s.app, dir, file);
+  EXPECT_EQ(sum.added, 4);
+  EXPECT_EQ(sum.frequencyNotKept, 1);
+  const char* const stored[] = {"144.17", "148.00", "70.200", "0.000"};
+  for (std::size_t r = 0; r < std::size(stored); ++r) EXPECT_EQ(storedField(s.app, r, "Band"), stored[r]);
+
+  const std::string text = exportedText(s.app, dir.path() / "out.adi");
+  const struct {
+    const char *call, *FREQ, *BAND;
+  } cases[] = {{"G3ABC", "144.170", "2m"}, {"G3ABD", "148.000", "2m"}, {"G3ABE", "70.200", "4m"}};
+  for (const auto& c : cases) {
+    auto fields = recordOf(text, c.call);
+    EXPECT_EQ(fields["FREQ"], c.FREQ) << c.call;
+    EXPECT_EQ(fields["BAND"], c.BAND) << c.call;
+  }
+  importedAlike(s.app, dir.path() / "out.adi");
 }
 
 TEST(ExchangeAdifLists, EveryModeGoesOutFromAdifsListsAndComesBack) {

@@ -145,7 +145,7 @@ TEST(ExchangeCabrillo, ReadsTheQsoLinesOfTheCommonTemplates) {
       "QSO:  3505 CW 1991-11-30 0002 W3DEMO        599 05     DL1ABC        599 14\r\n"
       "QSO: 14025 CW 1991-11-30 0104 W3DEMO        599 05     JA1XYZ        599 25     1\r\n"
       "QSO:    50 PH 1991-11-30 0200 W3DEMO        59  05     XE1AB         59  06\r\n"
-      "QSO:   144 PH 1991-11-30 0300 W3DEMO        59  05     VE3ABC        59  04\r\n"
+      "QSO:   432 PH 1991-11-30 0300 W3DEMO        59  05     VE3ABC        59  04\r\n"
       "QSO: 14025 CW 1991-11-31 0104 W3DEMO        599 05     JA1XYZ        599 25\r\n"
       "QSO: 14025 CW 1991-11-30 2460 W3DEMO        599 05     JA1XYZ        599 25\r\n"
       "END-OF-LOG:\r\n";
@@ -160,10 +160,16 @@ TEST(ExchangeCabrillo, ReadsTheQsoLinesOfTheCommonTemplates) {
   EXPECT_EQ(c.qsos[1].received, (std::vector<std::string>{"599", "25"}));
   EXPECT_DOUBLE_EQ(c.qsos[2].frequencyMHz, 50.0);
   EXPECT_EQ(c.qsos[2].date, "19911130");
-  EXPECT_FALSE(c.qsos[3].frequencyKept);  // 2 m lies beyond our frequency field
+  EXPECT_FALSE(c.qsos[3].frequencyKept);  // 70 cm lies beyond the highest frequency the log keeps
   ASSERT_EQ(c.problems.size(), 2u);
   EXPECT_EQ(c.problems[0].line, 8);
   EXPECT_EQ(c.problems[1].line, 9);
+  // 2 m is kept, at the band's edge.
+  const CabrilloLog twoMetres =
+      readCabrillo("START-OF-LOG: 3.0\r\nQSO:   144 PH 1991-11-30 0300 W3DEMO        59  05     VE3ABC        59  04\r\n");
+  ASSERT_EQ(twoMetres.qsos.size(), 1u);
+  EXPECT_TRUE(twoMetres.qsos[0].frequencyKept);
+  EXPECT_DOUBLE_EQ(twoMetres.qsos[0].frequencyMHz, 144.0);
 }
 
 TEST(ExchangeEntityNumbers, OurCountriesCurrentAndDeletedHaveTheirEntityNumbers) {

@@ -201,7 +201,7 @@ TEST(ExchangeImport, AnotherProgramsAdifFileGivesTheContactsTheFormWould) {
       "<call:6>K1ABCD <qso_date:8>19910306 <time_on:4>0103 <freq:6>14.010 <cqz:1>5 <eor>\r\n"
       "<call:6>UA3ABC <qso_date:8>19910306 <time_on:4>0104 <freq:6>14.010 <mode:2>CW <eor>\r\n"
       "<call:6>KH6ABC <qso_date:8>19910306 <time_on:4>0105 <freq:6>14.200 <mode:3>SSB <rst_sent:3>579 <eor>\r\n"
-      "<call:5>DL1AB <qso_date:8>19910306 <time_on:4>0106 <freq:7>144.300 <mode:2>FM <eor>\r\n"
+      "<call:5>DL1AB <qso_date:8>19910306 <time_on:4>0106 <freq:7>432.100 <mode:2>FM <eor>\r\n"
       "<call:5>G3ABC <qso_date:8>19910306 <time_on:4>0107 <band:3>15m <mode:2>CW <lotw_qsl_rcvd:1>Y "
       "<qsl_sent:1>R <eor>\r\n"
       "<call:5>F6ABC <qso_date:8>19910306 <time_on:4>0108 <freq:6>28.500 <mode:3>SSB <qsl_via:5>f6xyz "

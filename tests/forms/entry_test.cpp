@@ -93,6 +93,38 @@ TEST(FormsEntry, NumbersAreTypedAfreshAndTheDecimalPointAlignsThem) {
   });
 }
 
+// A frequency field's point floats (@F): 2 m in the six columns of "#9.999".
+TEST(FormsEntry, AFloatingPointTakesPlacesFromTheDecimals) {
+  runCases({
+      {"@F #9.999", Value(14.2), "144.17{Enter}", Value(144.17)},
+      {"@F #9.999", Value(14.2), "145.5{Enter}", Value(145.5)},
+      {"@F #9.999", Value(14.2), "144.{Enter}", Value(144.0)},
+      {"@F #9.999", Value(14.2), "14074{Enter}", Value(14.074)},  // digits flow over the point as before
+      {"@F #9.999", Value(14.2), "7.05{Enter}", Value(7.05)},
+      {"@F #9.999", Value(14.2), "14.074{Enter}", Value(14.074)},
+      {"@F #9.999", Value(14.2), "144.1.7{Enter}", Value(144.17)},  // a second point is refused
+      {"@F #9.999", Value(144.17), "{Enter}", Value(144.17)},
+      {"@F #9.999", Value(144.17), "7.025{Enter}", Value(7.025)},  // typed afresh over a floated point
+      // What the band check's fill of "2" types.
+      {"@F #9.999", Value(2.0), "{Del}{Del}{Del}{Del}144.{Enter}", Value(144.0)},
+      // Without @F a number too wide shows as asterisks; left untouched it keeps its value.
+      {"#9.999", Value(144.17), "{Enter}", Value(144.17)},
+  });
+}
+
+TEST(FormsEntry, AFloatingPointShowsANumberTooWideWithFewerDecimals) {
+  const struct {
+    const char* picture;
+    double value;
+    const char* shown;
+  } cases[] = {
+      {"@F #9.999", 14.074, "14.074"}, {"@F #9.999", 144.17, "144.17"}, {"@F #9.999", 144.174, "144.17"},
+      {"@F #9.999", 1234.5, "1234.5"}, {"@F #9.999", 99999.0, " 99999"}, {"@F #9.999", 1234567.0, "**.***"},
+      {"#9.999", 144.17, "**.***"},    {"@F #9.999", 7.0, " 7.000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(transform(Value(c.value), c.picture, {}), c.shown) << c.picture << " " << c.value;
+}
+
 TEST(FormsEntry, DatesAndLogicalsEditByType) {
   runCases({
       {"@D", Value(Date()), "010226{Enter}", Value(Date::fromYmd(2026, 2, 1))},

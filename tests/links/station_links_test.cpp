@@ -174,6 +174,32 @@ TEST(RigLink, F5ReadsTheRadioAgainOverWhatTheFormHeld) {
   EXPECT_TRUE(r.log().empty());
 }
 
+// The bands of today come from the radio as well, to the places the log keeps: 2 m with two
+// decimals, 60 m with three.
+TEST(RigLink, TheBandsOfTodayTakeTheRadiosFrequency) {
+  const struct {
+    const char* hz;
+    double band;
+  } cases[] = {{"144174000", 144.17}, {"5357000", 5.357}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hz);
+    testing::LoopbackServer radio([&c](int fd) {
+      std::string line;
+      while (testing::readLine(fd, &line)) {
+        if (line == "+f")
+          testing::writeAll(fd, std::string("get_freq:\nFrequency: ") + c.hz + "\nRPRT 0\n");
+        else if (line == "+m")
+          testing::writeAll(fd, "get_mode:\nMode: CW\nPassband: 500\nRPRT 0\n");
+        else
+          testing::writeAll(fd, "RPRT -1\n");
+      }
+    });
+    LinkedRun r(kLogKH6ABC + "{CtrlW}XX", {{"TALVO_RIG", radio.address()}});
+    ASSERT_EQ(r.run(), 0);
+    EXPECT_EQ(r.log(), (std::vector<Logged>{{"KH6ABC", "KH6", c.band, "CW"}}));
+  }
+}
+
 // ---- WSJT-X ---------------------------------------------------------------------------
 
 constexpr const char* kK1abcAdif =

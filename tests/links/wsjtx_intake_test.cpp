@@ -57,6 +57,14 @@ TEST_F(WsjtxIntakeTest, OneContactOfTheAllowedSenderIsLoggedOnceAndTheRestCounte
   EXPECT_EQ(intake.statusLines().back(), "WSJT-X ignored: 1 from other senders, 1 malformed (last: wrong magic number)");
 }
 
+TEST_F(WsjtxIntakeTest, ATwoMetreContactIsLoggedOnItsBand) {
+  intake.datagram(testing::wsjtxLoggedAdif(adifOf("K1ABC", "120030", "144.174000")), "127.0.0.1");
+  EXPECT_EQ(intake.writeWaiting(), "FT8 K1ABC 144.174 logged");  // named as WSJT-X sent it
+  ASSERT_EQ(logged(), 1u);
+  s.app.ws.goTo(1);
+  EXPECT_EQ(s.app.ws.field("Band").number(), 144.17);  // two decimals, as the field keeps them
+}
+
 TEST_F(WsjtxIntakeTest, AContactTheLogCannotTakeIsNamedAndNothingWritten) {
   intake.datagram(testing::wsjtxLoggedAdif("<call:5>K1ABC<qso_date:8>20260301<eor>"), "127.0.0.1");
   EXPECT_EQ(intake.writeWaiting(), "WSJT-X contact not logged: no TIME_ON");

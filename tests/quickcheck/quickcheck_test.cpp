@@ -140,6 +140,35 @@ TEST(QuickCheckCountry, SeveralCandidatesArePickedFromAListWithoutTheLaterEntry)
   }
 }
 
+// A callsign resolves as a contact logged today would (the form and the spots ask with today's
+// date too), while the contacts listed keep the countries they were logged with.
+TEST(QuickCheckCountry, ACallsignResolvesAsAContactLoggedToday) {
+  const struct {
+    const char *call, *shown;
+  } cases[] = {
+      {"OK1ABC", "Czech Republic   (OKc)"}, {"S51A", "Slovenia   (S5)"},   {"9A1A", "Croatia   (9A)"},
+      {"E71A", "Bosnia-Herzegovina   (E7)"}, {"UR5A", "Ukraine   (UB5)"}, {"4O3A", "Montenegro   (4O)"},
+      {"2E0ABC", "England   (G)"},           {"R1ANA", "Antarctica   (CE9)"},
+  };
+  for (const auto& c : cases) {
+    Station s("{dump}{Esc}");
+    ASSERT_TRUE(quickCheck(s, c.call)) << c.call;
+    EXPECT_EQ(screens(s).at(0)[1], centred(std::string("Check Country - ") + c.shown)) << c.call;
+  }
+
+  Station s("{dump}{Esc}{dump}{Esc}");
+  logContacts(s.app, {{"OK1XYZ", "OK", "", "15", 14.020, "CW", false, "", store::Date::fromYmd(1990, 5, 1)},
+                      {"OK1ABC", "OKc", "", "15", 14.021, "CW", false, "", store::Date::fromYmd(2025, 5, 1)}});
+  ASSERT_TRUE(quickCheck(s, "OK1XYZ"));
+  ASSERT_TRUE(quickCheck(s, "*OK1XYZ"));
+  const auto shown = screens(s);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0][1], centred("Check Country - Czech Republic   (OKc)"));
+  EXPECT_NE(shown[0][8].find("ok1abc"), std::string::npos) << shown[0][8];  // unconfirmed: small letters
+  EXPECT_EQ(shown[0][9], "") << "the contact of 1990 stays Czechoslovakia's";
+  EXPECT_EQ(shown[1][1], centred("Check Call - Czechoslovakia   (OK)"));
+}
+
 TEST(QuickCheckCountry, PgUpOnTheFirstStaysAndPgDnAfterTheLastEnds) {
   Station s("{PgUp}{dump}{Esc}{PgDn}");
   store::Workspace& ws = s.app.ws;

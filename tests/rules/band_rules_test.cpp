@@ -138,6 +138,24 @@ TEST(RulesBandFreq, BandNamesInMeters) {
   }
 }
 
+// What the log's Band field keeps: three decimals below 100 MHz, two above, up to the top
+// of 2 m.
+TEST(RulesLoggedBands, TheBandFieldKeepsFrequenciesUpToTheTopOfTwoMetres) {
+  const struct {
+    double mhz;
+    bool kept;
+    double as;
+  } cases[] = {{14.0746, true, 14.075}, {5.357, true, 5.357}, {99.9996, true, 100.0}, {144.174, true, 144.17},
+               {148.0, true, 148.0},   {148.004, true, 148.0},  {148.01, false, 148.01},
+               {432.1, false, 432.1},    {0, false, 0},          {-14.2, false, -14.2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(bandFieldKeeps(c.mhz), c.kept) << c.mhz;
+    EXPECT_NEAR(keptFrequency(c.mhz), c.as, 1e-9) << c.mhz;
+  }
+  EXPECT_FALSE(bandFieldKeeps(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_EQ(kHighestLoggedMHz, loggedBands().back().high);
+}
+
 TEST(RulesMode2Fone, PhoneModesAndOthers) {
   struct Case {
     const char* mode;

@@ -14,6 +14,8 @@
 
 #include "data/layouts.h"
 #include "rules/prefix_lookup.h"
+#include "rules/today_prefixes.h"
+#include "rules/today_table.h"
 #include "store/faults.h"
 #include "support/station.h"
 
@@ -144,17 +146,62 @@ const Setting kSettings[] = {
     {"ZRECDEL Y with the filter still on", true, kDxprefixLiveFilter, true},
 };
 
-void expectSameAsSeeksForAll(Station& s, const std::vector<std::string>& calls) {
+// Runs `check` under each setting, the copy of the tables standing for the areas (otherwise
+// the look-up would only be compared with the seeks it falls back on).
+void underEverySetting(Station& s, const std::function<void(const Setting&)>& check) {
   for (const Setting& setting : kSettings) {
     SCOPED_TRACE(setting.what);
     s.recognizeOldForms(setting.recognizeOld);
     s.app.TRY_HARD = setting.tryHard;
     arrange(s.app, 0, setting.filter);
-    // Otherwise this would only compare the seeks with themselves.
     ASSERT_NE(PrefixSnapshot::current(s.app.ws, s.app.prefixSnapshot), nullptr);
+    check(setting);
+  }
+}
+
+void expectSameAsSeeksForAll(Station& s, const std::vector<std::string>& calls) {
+  underEverySetting(s, [&](const Setting& setting) {
     for (std::size_t i = 0; i < calls.size(); ++i)
       expectSameAsSeeks(s.app, calls[i], static_cast<int>(i), setting.filter);
+  });
+}
+
+// The dated look-up leaves the lists' look-up out where they cannot offer a choice of
+// countries. Whatever it answers and leaves behind must be what asking them always gives:
+// every call of the lists and of today's table, the days the countries changed on, the
+// years of the old lists and today, under every setting the look-up reads.
+TEST(PrefixSnapshot, TheDatedLookUpAnswersAsAskingTheListsDoes) {
+  Station s;
+  std::vector<std::string> calls = callsFor(s.app);
+  const std::vector<TodayRow>& rows = todayPrefixes(s.app).table().rows;
+  for (std::size_t i = 0; i < rows.size(); i += 7) {
+    if (rows[i].kind == 'P') calls.push_back(rows[i].call + (rows[i].call.back() <= '9' ? "ZZ" : "1ZZ"));
+    if (rows[i].kind == 'X' || rows[i].kind == 'P') calls.push_back(rows[i].call);
   }
+  for (const char* call : {"OK1ABC", "S51A", "9A1A", "E71A", "UR5A", "4O3A", "2E0ABC", "R1ANA", "KA2AB", "VP8ABC",
+                           "3D2AB", "3D2CR", "KC4USV", "W1AW/4", "KH6/W1AW", "K0ABC/P", "PJ2T", "ZS9A"})
+    calls.push_back(call);
+  const store::Date days[] = {
+      store::Date::fromYmd(1985, 6, 1),   store::Date::fromYmd(1991, 6, 25), store::Date::fromYmd(1991, 6, 26),
+      store::Date::fromYmd(1991, 12, 26), store::Date::fromYmd(1993, 1, 1),  store::Date::fromYmd(2006, 6, 28),
+      store::Date::fromYmd(2010, 10, 10), store::Date::fromYmd(2016, 3, 29), store::Date::fromYmd(2023, 5, 2),
+      s.app.today(),                      store::Date::fromYmd(2026, 3, 1),
+  };
+  constexpr std::size_t kDays = std::size(days);
+  underEverySetting(s, [&](const Setting& setting) {
+    for (std::size_t i = 0; i < calls.size(); ++i)
+      for (std::size_t k = 0; k < 3; ++k) {
+        const store::Date& day = days[(i + k * 4) % kDays];
+        const int variant = static_cast<int>(i + k);
+        arrange(s.app, variant, setting.filter);
+        const CountryCandidates asked = lookUpOnDayAskingTheLists(s.app, calls[i], day);
+        const Outcome askedOutcome = outcomeOf(s.app, asked);
+        arrange(s.app, variant, setting.filter);
+        const CountryCandidates found = FINDDXPX(s.app, calls[i], day);
+        EXPECT_EQ(outcomeOf(s.app, found), askedOutcome) << "'" << calls[i] << "' " << day.dtos();
+        EXPECT_EQ(found.zone, asked.zone) << "'" << calls[i] << "' " << day.dtos();
+      }
+  });
 }
 
 TEST(PrefixSnapshot, ShippedTablesAnswerAsTheSeeksDo) {

@@ -1,6 +1,7 @@
 // dBASE III table files: layout to the byte, values of each field type, damaged files.
 #include <cstring>
 
+#include "store/expression.h"
 #include "store/faults.h"
 #include "store_fixture.h"
 
@@ -68,6 +69,20 @@ TEST_F(DbfLayoutTest, AppendedRecordIsWrittenAsPublished) {
   EXPECT_EQ(b.back(), '\x1A');
 }
 
+// A 2 m contact in the published layout: the Band field stays N 6.3, the record 119 bytes, and
+// the frequency stands with two decimals, as any dBASE reader reads it; the table opens again.
+TEST_F(DbfLayoutTest, ATwoMetreContactKeepsThePublishedLayout) {
+  makeQsoTable({{"G3ABC", "G", "", "14", ymd(2026, 3, 5), "1200", 144.17, "FT8", false}});
+  ws_->closeAll();
+  const std::string b = readFile("HAMQSO.DBF");
+  ASSERT_EQ(b.size(), 642u + 119u + 1u);
+  EXPECT_EQ(b[32 + 6 * 32 + 16], 6);
+  EXPECT_EQ(b[32 + 6 * 32 + 17], 3);
+  EXPECT_EQ(b.substr(642 + 37, 6), "144.17");
+  ws_->use("HAMQSO.DBF");
+  EXPECT_EQ(ws_->field("Band").number(), 144.17);
+}
+
 TEST_F(DbfLayoutTest, ValuesOfEveryTypeRoundTrip) {
   ws_->createTable("T.DBF", {FieldDef::character("Name", 6), FieldDef::numeric("N", 7, 2), FieldDef::numeric("I", 4),
                              FieldDef::date("D"), FieldDef::logical("L")});
@@ -111,6 +126,33 @@ TEST_F(DbfLayoutTest, WrongValuesAreRefusedWithoutChangingTheRecord) {
   EXPECT_THROW(ws_->replace({{"C", Value("X")}, {"N", Value(true)}}), ExpressionFault);
   EXPECT_EQ(ws_->fieldText("N"), " 1.5");
   EXPECT_EQ(ws_->fieldText("C"), "   ");
+}
+
+// A number that fits its field only with fewer decimals is written so where that loses
+// nothing (a 2 m frequency in the N 6.3 Band field), and refused where it would.
+TEST_F(DbfLayoutTest, FewerDecimalsOnlyWhereTheyLoseNothing) {
+  ws_->createTable("T.DBF", {FieldDef::numeric("N", 6, 3)});
+  ws_->use("T.DBF");
+  ws_->appendBlank();
+  const struct {
+    double value;
+    const char* stored;  // nullptr: refused, the field as it was
+  } cases[] = {{144.17, "144.17"}, {148.0, "148.00"}, {14.074, "14.074"}, {99.999, "99.999"},
+               {144.174, nullptr},  {1234.5, "1234.5"}, {-144.1, "-144.1"}, {1234567.0, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    ws_->replace("N", Value(7.0));
+    if (c.stored) {
+      ws_->replace("N", Value(c.value));
+      EXPECT_EQ(ws_->fieldText("N"), c.stored);
+      EXPECT_EQ(ws_->field("N").number(), c.value);
+    } else {
+      EXPECT_THROW(ws_->replace("N", Value(c.value)), ExpressionFault);
+      EXPECT_EQ(ws_->fieldText("N"), " 7.000");
+    }
+  }
+  // STR() keeps dBASE's asterisks.
+  EXPECT_EQ(strFunction(144.17, 6, 3), "******");
 }
 
 // Logical fields written by other programs: T/F, Y/N, '?' and blank (never set).
