@@ -136,8 +136,7 @@ class LogTally {
 class MergedWalk {
  public:
   MergedWalk(App& app, bool tagNeeded)
-      : app_(app),
-        ws_(app.ws),
+      : ws_(app.ws),
         tagNeeded_(tagNeeded),
         STDATECW_(dtosText(app.awards.STDATECW)),
         STDATE5B_(dtosText(app.awards.STDATE5B)) {
@@ -190,7 +189,6 @@ class MergedWalk {
     });
   }
 
-  App& app_;
   Workspace& ws_;
   bool tagNeeded_;
   std::string STDATECW_, STDATE5B_;

@@ -49,7 +49,7 @@ void loggedContact(RecordBuffer& m) {
 struct Layout {
   bool adding;
   bool quickLog;
-  bool QSLFLAG;
+  bool qslFlag;
 };
 
 void layOutForm(Station& s, const Layout& layout) {
@@ -58,7 +58,7 @@ void layOutForm(Station& s, const Layout& layout) {
   app.APPENDFLAG = layout.adding;
   app.settings.set("ZKWIKMODE", Value(layout.quickLog ? "Y" : "N"));
   loggedContact(app.buffer);
-  QSO(app, layout.QSLFLAG);
+  QSO(app, layout.qslFlag);
 }
 
 struct Place {
@@ -90,7 +90,7 @@ TEST(QsoForm, TextsAndFieldsStandToTheColumn) {
     layOutForm(s, layout);
     s.app.forms.clearGets();
     for (const Place& p : places)
-      EXPECT_TRUE(TextAt(s.app.host.screen, p.row, p.col, p.text)) << layout.QSLFLAG << layout.quickLog;
+      EXPECT_TRUE(TextAt(s.app.host.screen, p.row, p.col, p.text)) << layout.qslFlag << layout.quickLog;
   }
 }
 

@@ -113,13 +113,13 @@ const LoggedContact kContact{.call = "W1AW",
                              .qsldata = "via bureau"};
 
 // The QSO form on the contact above (edit mode) or on a new contact (add mode).
-platform::Screen qsoForm(bool adding, bool QSLFLAG, bool quickLog, const std::string& keys = "") {
+platform::Screen qsoForm(bool adding, bool qslFlag, bool quickLog, const std::string& keys = "") {
   Station s(keys, fixedClock());
   s.app.forms.setHelpHook([&s](const forms::HelpRequest& r) { HELP(s.app, r.procedure, r.line, r.field); });
   s.app.settings.set("ZKWIKMODE", store::Value(quickLog ? "Y" : "N"));
   s.app.LASTDATE = s.app.today();
   testing::logContacts(s.app, {kContact});
-  return waitingScreen(s.app.host.screen, [&] { READQSO(s.app, adding, QSLFLAG); });
+  return waitingScreen(s.app.host.screen, [&] { READQSO(s.app, adding, qslFlag); });
 }
 
 // The country or oblast form, editing the record with this key.
