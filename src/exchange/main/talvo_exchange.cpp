@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/chart_command.h"
 #include "exchange/countries_command.h"
 #include "exchange/entity_numbers.h"
 #include "exchange/exchange.h"
@@ -199,6 +200,7 @@ int run(const std::vector<std::string>& args) {
   }
   if (command == "countries")
     return countriesCommand(std::vector<std::string>(args.begin() + 1, args.end()), shippedDirectory());
+  if (command == "chart") return talvo::chartCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command != "export" && command != "import" && command != "confirm") return usage();
   Arguments a;
   if (!readArguments(command, std::vector<std::string>(args.begin() + 1, args.end()), &a)) return usage();
