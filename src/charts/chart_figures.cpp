@@ -90,7 +90,8 @@ class YearlyGroups {
 };
 
 // Every record of QSO in file order, as the tally routes read it.
-void eachContact(App& app, const std::function<void(const QsoFields&, const char*)>& contact) {
+template <class Contact>
+void eachContact(App& app, Contact&& contact) {
   app.ws.select(kAreaQso);
   const store::DbfTable& table = app.ws.table();
   const QsoFields fields(table);

@@ -65,12 +65,12 @@ class ChartScreen {
 
   // Row 2: a block and the name of each part, spaced as widely as the row allows.
   void legend() {
-    std::size_t width = 0;
-    for (const std::string& p : c_.parts) width += p.size() + 2;
+    const int n = static_cast<int>(c_.parts.size());
+    int names = 0;
+    for (const std::string& p : c_.parts) names += static_cast<int>(p.size()) + 2;
     int gap = 3;
-    while (gap > 1 && width + static_cast<std::size_t>(gap - 1) * c_.parts.size() > 80) --gap;
-    const long all = static_cast<long>(width) + (gap - 1) * static_cast<long>(c_.parts.size()) - gap;
-    int col = static_cast<int>(std::max(0L, (80 - all) / 2));
+    while (gap > 1 && names + gap * (n - 1) > 80) --gap;
+    int col = std::max(0, (80 - names - gap * (n - 1)) / 2);
     for (std::size_t p = 0; p < c_.parts.size() && col < 80; ++p) {
       blocks(2, col, p, 1);
       col = f_.say(2, col + 2, c_.parts[p]) + gap;

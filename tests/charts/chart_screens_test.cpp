@@ -37,9 +37,9 @@ const std::vector<LoggedContact> kLog = {
     qso("DL1AB", "DL", "14", 14.2, "SSB", 1985, true),    qso("G3XYZ", "G", "14", 14.25, "SSB", 1985, true),
     qso("W1AW", "K", "05", 7.01, "CW", 1986, true),       qso("DL2CD", "DL", "14", 7.02, "CW", 1986, false),
     qso("JA1AA", "JA", "25", 21.2, "SSB", 1987, false),   qso("VK2AB", "VK", "30", 14.08, "RTTY", 1987, true),
-    qso("UA3AA", "UA", "16", 14.02, "CW", 1988, true, "UA3A"), qso("K6AB", "K", "03", 28.5, "SSB", 1988, false),
+    qso("UA3AA", "UA1", "16", 14.02, "CW", 1988, true, "UA3A"), qso("K6AB", "K", "03", 28.5, "SSB", 1988, false),
     qso("ZS6AB", "ZS", "38", 21.02, "CW", 1989, false),   qso("DL3EF", "DL", "14", 3.6, "SSB", 1989, false),
-    qso("G4AB", "G", "14", 3.52, "CW", 1990, false),      qso("UA1AA", "UA", "16", 7.05, "SSB", 1990, false, "UA1A"),
+    qso("G4AB", "G", "14", 3.52, "CW", 1990, false),      qso("UA1AA", "UA1", "16", 7.05, "SSB", 1990, false, "UA1A"),
     qso("JA2BB", "JA", "25", 28.4, "SSB", 1991, true),    qso("W2XX", "K", "05", 1.83, "CW", 1991, false),
     qso("DL4GH", "DL", "14", 28.6, "SSB", 1991, false),   qso("VK3CD", "VK", "30", 21.3, "SSB", 1992, false),
     qso("XX1XX", "?", "? ", 14.2, "SSB", 1992, false),    qso("K1AB", "K", "05", 10.12, "CW", 1992, true),
@@ -107,7 +107,7 @@ TEST(ChartScreen, ShowsTheStatisticsFigures) {
   EXPECT_TRUE(testing::TextAt(oblasts, 6, 66, "     2"));
   EXPECT_TRUE(testing::TextAt(oblasts, 9, 66, "     1"));
   const platform::Screen slots = chartScreen("B");
-  EXPECT_TRUE(testing::RowContains(slots, 8, "3/4"));  // 20 m: DL G VK UA worked, DL G VK confirmed
+  EXPECT_TRUE(testing::RowContains(slots, 8, "4/4"));  // 20 m: DL G VK UA1, all confirmed
 }
 
 // A key the chart does not know goes back to the menu; Esc in the menu warns; X leaves.
