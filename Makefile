@@ -16,8 +16,8 @@ FUZZ_SECONDS ?= 60
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the Debian packages of the list given that are missing.
+install_missing = missing=""; for p in $(1); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
@@ -25,17 +25,14 @@ deps:
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 
+deps:
+	@$(call install_missing,$(PACKAGES))
+
 # Optional: a headless browser for the chart pictures' screenshot check (skipped without
 # one). Kept out of PACKAGES, so CI does not install a browser on every run.
 BROWSER_PACKAGES := chromium fonts-dejavu-core
 deps-browser:
-	@missing=""; for p in $(BROWSER_PACKAGES); do \
-	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
-	  $(SUDO) apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
-	fi
+	@$(call install_missing,$(BROWSER_PACKAGES))
 
 # Ninja keeps both cores busy across the library boundaries; make is the fallback.
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)

@@ -46,10 +46,10 @@ void run(long count) {
   const std::filesystem::path table = station.headless.dir() / "HAMQSO.DBF";
   for (const talvo::ChartKind& kind : talvo::chartKinds()) {
     app.ws.select(talvo::kAreaQso);
-    // The better of two runs of each, so a burst of the machine's other work weighs less.
+    // The best of three runs of each, so a burst of the machine's other work weighs less.
     double plain = 1e9, chart = 1e9, svg = 1e9;
     std::size_t bytes = 0;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
       app.ws.select(talvo::kAreaQso);
       plain = std::min(plain, talvo::bench::plainRead(app.ws.table(), table, fieldsOf(kind.name)));
       const auto t0 = Clock::now();

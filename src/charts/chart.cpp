@@ -31,7 +31,7 @@ long ChartBar::sum() const { return std::accumulate(parts.begin(), parts.end(), 
 long axisStep(long most, int ticks) {
   const long wanted = (most + ticks - 1) / ticks;
   for (long power = 1;; power *= 10)
-    for (long m : {1L, 2L, 5L})
+    for (long m : {1L, 2L, 3L, 4L, 5L, 6L, 8L})
       if (m * power >= wanted) return m * power;
 }
 

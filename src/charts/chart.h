@@ -50,8 +50,8 @@ Chart missingChart(const std::string& call, const std::vector<MissingCountry>& c
 // How many of the countries still missing bands a chart shows: a row each on the screen.
 inline constexpr std::size_t kMissingShown = 16;
 
-// A round step for an axis that reaches `most` in `ticks` steps: 1, 2 or 5 times a power of
-// ten (at least 1).
+// A round step for an axis that reaches `most` in `ticks` steps: 1, 2, 3, 4, 5, 6 or 8 times a
+// power of ten (at least 1), so the axis never runs far beyond the longest bar.
 long axisStep(long most, int ticks);
 
 }  // namespace talvo

@@ -195,16 +195,6 @@ ProgressFigures zonesByYear(App& app) {
   return p;
 }
 
-// The worked and confirmed counters of a series out of a year's mode totals.
-std::pair<long, long> seriesOf(const ModeTotals& t, ProgressSeries series) {
-  switch (series) {
-    case ProgressSeries::DxccPhone: return {t.WKDTOTF, t.CFMTOTF};
-    case ProgressSeries::DxccCw: return {t.WKDTOTCW, t.CFMTOTCW};
-    case ProgressSeries::DxccDigital: return {t.WKDTOTRY, t.CFMTOTRY};
-    default: return {t.WKDTOT, t.CFMTOT};
-  }
-}
-
 // Each country's DXCC status from the statistics screen's own pass, with its record.
 struct CountryLine {
   std::string prefix, name;
@@ -232,6 +222,15 @@ std::vector<CountryLine> countryStatuses(App& app, DxccTally& tally) {
 
 }  // namespace
 
+std::pair<long, long> progressCounters(const ModeTotals& t, ProgressSeries series) {
+  switch (series) {
+    case ProgressSeries::DxccPhone: return {t.WKDTOTF, t.CFMTOTF};
+    case ProgressSeries::DxccCw: return {t.WKDTOTCW, t.CFMTOTCW};
+    case ProgressSeries::DxccDigital: return {t.WKDTOTRY, t.CFMTOTRY};
+    default: return {t.WKDTOT, t.CFMTOT};
+  }
+}
+
 ProgressFigures progressFigures(App& app, ProgressSeries series) {
   if (series == ProgressSeries::Zones) return zonesByYear(app);
   ProgressFigures p;
@@ -239,7 +238,7 @@ ProgressFigures progressFigures(App& app, ProgressSeries series) {
   const std::vector<ModeTotals> totals =
       series == ProgressSeries::Oblasts ? oblastsByYear(app, p.years) : dxccByYear(app, p.years);
   for (const ModeTotals& t : totals) {
-    const auto [worked, confirmed] = seriesOf(t, series);
+    const auto [worked, confirmed] = progressCounters(t, series);
     p.worked.push_back(worked);
     p.confirmed.push_back(confirmed);
   }

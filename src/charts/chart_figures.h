@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace talvo {
@@ -57,6 +58,11 @@ struct MissingCountry {
   std::string prefix, name;
   std::vector<int> bands;  // award band indexes (0 = 160 m ... 9 = 6 m)
 };
+
+struct ModeTotals;
+// The worked and confirmed counters a DXCC or oblast series reads of a pass's totals
+// (WKDTOT and CFMTOT, WKDTOTF and CFMTOTF ...).
+std::pair<long, long> progressCounters(const ModeTotals& totals, ProgressSeries series);
 
 // Every Esc the passes see abandons (Abandon), as on the statistics screens.
 ProgressFigures progressFigures(App& app, ProgressSeries series);

@@ -131,7 +131,7 @@ void rows(Svg& s, const Chart& c) {
     s.line(xOf(v), kTop - 4, xOf(v), bottom, k == 0 ? "#000000" : "#CCCCCC");
     s.text(xOf(v), bottom + 16, std::to_string(v), "middle");
   }
-  s.text(kRight + 8, bottom + 16, c.unit);
+  s.text(kRight + 28, bottom + 16, c.unit);
   double y = kTop;
   for (const ChartBar& b : c.bars) {
     s.text(kLabelsEnd, y + pitch * 0.65, b.label, "end");

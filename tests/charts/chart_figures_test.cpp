@@ -75,15 +75,6 @@ OblastTally oblastPass(App& app, const std::string& qsoFilter) {
   return t;
 }
 
-std::pair<long, long> dxccSeries(const DxccTally& t, ProgressSeries s) {
-  switch (s) {
-    case ProgressSeries::DxccPhone: return {t.WKDTOTF, t.CFMTOTF};
-    case ProgressSeries::DxccCw: return {t.WKDTOTCW, t.CFMTOTCW};
-    case ProgressSeries::DxccDigital: return {t.WKDTOTRY, t.CFMTOTRY};
-    default: return {t.WKDTOT, t.CFMTOT};
-  }
-}
-
 // A random log: countries with a prefix twice and a deleted one, prefixes of no country and
 // "?", bands off the award and 6 m, modes of no group and today's digital ones, zones that are
 // none, oblast contacts of Soviet and other stations, empty dates and dates after today.
@@ -151,7 +142,7 @@ TEST_F(ChartFigures, EachYearOfProgressEqualsTheStatisticsPassUpToThatYear) {
       ASSERT_EQ(p.worked.size(), static_cast<std::size_t>(p.years.count()));
       for (int y = p.years.first; y <= p.years.last; ++y) {
         const auto route = y == p.years.last ? StatusRoute::Best : StatusRoute::Walk;
-        const auto [worked, confirmed] = dxccSeries(dxccPass(app, upTo(y, p.years), "", route), series);
+        const auto [worked, confirmed] = progressCounters(dxccPass(app, upTo(y, p.years), "", route), series);
         const auto i = static_cast<std::size_t>(y - p.years.first);
         EXPECT_EQ(p.worked[i], worked) << "round " << round << " series " << static_cast<int>(series) << " " << y;
         EXPECT_EQ(p.confirmed[i], confirmed) << "round " << round << " series " << static_cast<int>(series) << " " << y;

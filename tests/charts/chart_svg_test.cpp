@@ -157,6 +157,16 @@ TEST(ChartSvg, IsWellFormedAndHoldsTheFiguresAsText) {
   EXPECT_NE(empty.find("Every band a current country was worked on is confirmed."), std::string::npos);
 }
 
+// The axis reaches the longest bar in four round steps, never much beyond it.
+TEST(ChartAxis, StepsAreRoundAndReachTheLongestBar) {
+  const std::pair<long, long> cases[] = {{0, 1}, {1, 1}, {4, 1}, {5, 2}, {8, 2}, {9, 3}, {208, 60},
+                                         {340, 100}, {1000, 300}, {1000001, 300000}};
+  for (const auto& [most, step] : cases) {
+    EXPECT_EQ(axisStep(most, 4), step) << most;
+    EXPECT_GE(axisStep(most, 4) * 4, most) << most;
+  }
+}
+
 // ---- talvo-exchange chart ------------------------------------------------------------
 
 class ChartCommand : public ::testing::Test {
