@@ -114,8 +114,7 @@ TEST(ChartScreen, ShowsTheStatisticsFigures) {
 TEST(ChartScreen, KeysSwitchViewsAndLeadBack) {
   Station s("PCR{Esc}X", options(false));
   testing::logContacts(s.app, kLog);
-  huntCharts(s.app);
-  SUCCEED();
+  EXPECT_NO_THROW(huntCharts(s.app));  // the keys ran out of nothing: X left the menu
   const platform::Screen rtty = chartScreen("PCR");
   EXPECT_TRUE(testing::RowContains(rtty, 1, "DXCC RTTY/digital"));
   const platform::Screen back = chartScreen("PC{Esc}");
