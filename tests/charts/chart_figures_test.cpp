@@ -107,12 +107,12 @@ class ChartFigures : public ::testing::Test {
  protected:
   ChartFigures() {
     testing::useCountries(app, {{"DL", "DL", "Germany"},
-                                {"DL", "DL", "Germany again"},
-                                {"G", "G", "England"},
-                                {"K", "K", "United States"},
-                                {"KH6", "KH6", "Hawaii"},
-                                {"Y2", "Y2", "German Democratic Rep.", true},
                                 {"UA", "UA", "European Russia"},
+                                {"DL", "DL", "Germany, a second record"},
+                                {"Y2", "Y2", "German Democratic Rep.", true},
+                                {"G", "G", "England"},
+                                {"KH6", "KH6", "Hawaii"},
+                                {"K", "K", "United States"},
                                 {"3Y", "3Y", "Bouvet"}});
     testing::useOblasts(app, {{"4K1-", "  1", "Baku"},
                               {"UA1A", "  2", "Leningrad"},
