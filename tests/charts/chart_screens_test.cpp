@@ -110,6 +110,23 @@ TEST(ChartScreen, ShowsTheStatisticsFigures) {
   EXPECT_TRUE(testing::RowContains(slots, 8, "4/4"));  // 20 m: DL G VK UA1, all confirmed
 }
 
+// More years than columns: a column stands for two, the last year's figures at its top, and
+// the screen says so.
+TEST(ChartScreen, ManyYearsShareAColumn) {
+  Station s("P");  // today is in 2026
+  testing::logContacts(s.app, {qso("DL1AB", "DL", "14", 14.2, "SSB", 1950, true),
+                               qso("G3XYZ", "G", "14", 14.2, "SSB", 1991, false)});
+  try {
+    huntCharts(s.app);
+  } catch (const platform::KeysExhausted&) {
+  }
+  const platform::Screen& screen = s.app.host.screen;
+  EXPECT_TRUE(testing::RowContains(screen, 22, "A column stands for 2 years.")) << testing::screenText(screen);
+  EXPECT_TRUE(testing::TextAt(screen, 21, 8, "1950"));
+  EXPECT_TRUE(testing::TextAt(screen, 6, 66, "     2"));  // worked
+  EXPECT_TRUE(testing::TextAt(screen, 9, 66, "     1"));  // confirmed
+}
+
 // A key the chart does not know goes back to the menu; Esc in the menu warns; X leaves.
 TEST(ChartScreen, KeysSwitchViewsAndLeadBack) {
   Station s("PCR{Esc}X", options(false));
