@@ -180,9 +180,9 @@ ProgressFigures zonesByYear(App& app) {
     const int band = bands.get(f.table, rec, f.band, awardBandOf);
     if (band < 0 || band >= kZoneBands) return;
     int& worked = firstWorked[static_cast<std::size_t>(zone)];
+    int& confirmed = firstConfirmed[static_cast<std::size_t>(zone)];
     worked = std::min(worked, year);
-    if (f.confirmed(rec)) firstConfirmed[static_cast<std::size_t>(zone)] =
-        std::min(firstConfirmed[static_cast<std::size_t>(zone)], year);
+    if (f.confirmed(rec)) confirmed = std::min(confirmed, year);
   });
   ProgressFigures p;
   p.series = ProgressSeries::Zones;
