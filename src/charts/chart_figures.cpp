@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 
 #include "award/band_step.h"
 #include "award/group_tally.h"
@@ -47,46 +48,84 @@ class YearRange {
   int last_;
 };
 
-// Each group's contacts (a country prefix, an oblast) summed year by year: the awards' group
-// tally keyed by the group's text and the year.
-class YearlyGroups {
+// One group's contacts summed year by year, from the first year the group was seen in.
+class GroupYears {
  public:
-  GroupSummary& group(std::string_view key, int year) { return tally_.group(keyOf(key, year)); }
+  GroupSummary& at(int year) {
+    if (year == 0) return undated_;
+    if (byYear_.empty()) {
+      first_ = year;
+    } else if (year < first_) {
+      byYear_.insert(byYear_.begin(), static_cast<std::size_t>(first_ - year), GroupSummary{});
+      first_ = year;
+    }
+    const auto i = static_cast<std::size_t>(year - first_);
+    if (i >= byYear_.size()) byYear_.resize(i + 1);
+    return byYear_[i];
+  }
 
-  // The standing of the group at the end of each year of `years`, for the first claim of its
-  // key only (the award walks consume a group's contacts at its first record); undated
-  // contacts count from the first year.
-  std::vector<ModeStanding> standings(std::string_view key, const YearSpan& years) {
-    GroupSummary sum;
-    include(sum, key, 0);
+  // The group's standing at the end of each year of `years`; undated contacts count from the
+  // first year.
+  std::vector<ModeStanding> standings(const YearSpan& years) const {
+    GroupSummary sum = undated_;
     std::vector<ModeStanding> out(static_cast<std::size_t>(years.count()));
     for (int y = years.first; y <= years.last; ++y) {
-      include(sum, key, y);
+      const int i = y - first_;
+      if (i >= 0 && i < static_cast<int>(byYear_.size())) {
+        const GroupSummary& p = byYear_[static_cast<std::size_t>(i)];
+        sum.worked |= p.worked;
+        sum.confirmed |= p.confirmed;
+        sum.modesWorked |= p.modesWorked;
+        sum.modesConfirmed |= p.modesConfirmed;
+      }
       out[static_cast<std::size_t>(y - years.first)].takeFlags(sum);
     }
     return out;
   }
 
+  bool claimed = false;
+
  private:
-  void include(GroupSummary& sum, std::string_view key, int year) {
-    if (const GroupSummary* p = tally_.claim(keyOf(key, year))) {
-      sum.worked |= p->worked;
-      sum.confirmed |= p->confirmed;
-      sum.modesWorked |= p->modesWorked;
-      sum.modesConfirmed |= p->modesConfirmed;
+  int first_ = 0;
+  std::vector<GroupSummary> byYear_;
+  GroupSummary undated_;
+};
+
+// Each group's contacts (a country prefix, an oblast) summed year by year, the groups by the
+// text of their key field as the awards' group tally keeps them (up to eight bytes). A log's
+// years of one group lie close together, so each group's years are one short array.
+class YearlyGroups {
+ public:
+  GroupSummary& group(std::string_view key, int year) {
+    const std::uint64_t k = keyOf(key);
+    if (k != lastKey_ || !last_) {
+      last_ = &groups_[k];
+      lastKey_ = k;
     }
-  }
-  // Five bytes of the group's text and two of the year.
-  std::string_view keyOf(std::string_view key, int year) {
-    std::memset(key_, ' ', 5);
-    std::memcpy(key_, key.data(), std::min<std::size_t>(key.size(), 5));
-    key_[5] = static_cast<char>(year & 0xFF);
-    key_[6] = static_cast<char>(year >> 8);
-    return {key_, 7};
+    return last_->at(year);
   }
 
-  GroupTally tally_;
-  char key_[7];
+  // The standing of the group at the end of each year, for the first claim of its key only
+  // (the award walks consume a group's contacts at its first record); nothing worked for a
+  // later claim or a key no contact has.
+  std::vector<ModeStanding> standings(std::string_view key, const YearSpan& years) {
+    const auto it = groups_.find(keyOf(key));
+    if (it == groups_.end() || it->second.claimed)
+      return std::vector<ModeStanding>(static_cast<std::size_t>(years.count()));
+    it->second.claimed = true;
+    return it->second.standings(years);
+  }
+
+ private:
+  static std::uint64_t keyOf(std::string_view key) {
+    std::uint64_t k = 0;
+    std::memcpy(&k, key.data(), std::min<std::size_t>(key.size(), 8));
+    return k;
+  }
+
+  std::unordered_map<std::uint64_t, GroupYears> groups_;
+  std::uint64_t lastKey_ = ~std::uint64_t{0};
+  GroupYears* last_ = nullptr;
 };
 
 // Every record of QSO in file order, as the tally routes read it.
