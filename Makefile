@@ -12,18 +12,27 @@ FUZZ_TARGETS := adif cabrillo contest-lines dbf index
 FUZZ_TARGET  ?= $(FUZZ_TARGETS)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test test-plain test-sanitize fuzz run bench clean
+.PHONY: all deps deps-browser configure build test test-plain test-sanitize fuzz run bench clean
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the Debian packages of the list given that are missing.
+install_missing = missing=""; for p in $(1); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+
+deps:
+	@$(call install_missing,$(PACKAGES))
+
+# Optional: a headless browser for the chart pictures' screenshot check (skipped without
+# one). Kept out of PACKAGES, so CI does not install a browser on every run.
+BROWSER_PACKAGES := chromium fonts-dejavu-core
+deps-browser:
+	@$(call install_missing,$(BROWSER_PACKAGES))
 
 # Ninja keeps both cores busy across the library boundaries; make is the fallback.
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)

@@ -168,15 +168,7 @@ ExportSummary exportLog(App& app, const EntityNumbers& entities, const fs::path&
     out += adifRecord(layout, raw, entities, stationCall, byEqsl, check, &sum.withoutEntityNumber);
     ++sum.exported;
   }
-  if (target.standardOutput) {
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-    if (!std::cout.flush()) {
-      const int error = errno;
-      throw ExchangeError(std::string("TALVO cannot write to standard output: ") + std::strerror(error) + ".");
-    }
-  } else {
-    writeWhole(target.file, out);
-  }
+  writeToTarget(target, out);
   return sum;
 }
 

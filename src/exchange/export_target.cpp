@@ -1,6 +1,13 @@
 #include "exchange/export_target.h"
 
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
 #include "exchange/exchange_errors.h"
+#include "exchange/log_files.h"
+#include "store/faults.h"
+#include "store/file_io.h"
 #include "store/value.h"
 
 namespace talvo::exchange {
@@ -77,6 +84,18 @@ ExportTarget exportTarget(const fs::path& given, const fs::path& stationFolder, 
                           ", not a file: the export goes to a file or to standard output (-). Nothing was written.");
   if (!force) throw ExchangeRefusal(named + " exists; add --force to replace it. Nothing was written.");
   return {false, file};
+}
+
+void writeToTarget(const ExportTarget& target, std::string_view bytes) {
+  if (target.standardOutput) {
+    std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!std::cout.flush()) {
+      const int error = errno;
+      throw ExchangeError(std::string("TALVO cannot write to standard output: ") + std::strerror(error) + ".");
+    }
+    return;
+  }
+  writeWhole(target.file, bytes);
 }
 
 }  // namespace talvo::exchange

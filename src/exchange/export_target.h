@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace talvo::exchange {
 
@@ -20,5 +21,10 @@ struct ExportTarget {
 // `stationFolder` holds the station's files, `suffix` names them.
 ExportTarget exportTarget(const std::filesystem::path& given, const std::filesystem::path& stationFolder,
                           const std::string& suffix, bool force);
+
+// Writes `bytes` to a checked target: to standard output, or the file replaced whole (written
+// beside it and renamed over it, a temporary file an earlier run left removed first).
+// Throws ExchangeError, in the system's words, when it cannot.
+void writeToTarget(const ExportTarget& target, std::string_view bytes);
 
 }  // namespace talvo::exchange

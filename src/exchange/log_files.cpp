@@ -33,11 +33,11 @@ std::string readWhole(const fs::path& file) {
   return text;
 }
 
-void writeWhole(const fs::path& file, const std::string& text) {
+void writeWhole(const fs::path& file, std::string_view bytes) {
   std::error_code ignored;
   fs::remove(store::siblingTempPath(file), ignored);
   try {
-    store::writeFileWhole(file, text, file.string(), store::FileEnv{});
+    store::writeFileWhole(file, bytes, file.string(), store::FileEnv{});
   } catch (const store::StoreFault& fault) {
     throw ExchangeError("TALVO " + inWords(fault) + ".");
   }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "data/app.h"
 #include "store/dbf_table.h"
@@ -15,7 +16,7 @@ std::string readWhole(const std::filesystem::path& file);
 
 // Writes a file whole through a temporary file beside it, so a reader never sees half of it.
 // A leftover under the temporary name (a link, say) goes first: the new file is always new.
-void writeWhole(const std::filesystem::path& file, const std::string& text);
+void writeWhole(const std::filesystem::path& file, std::string_view bytes);
 
 // The QSO work area selected, and its table.
 const store::DbfTable& qsoTable(App& app);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "charts/chart_screen.h"
 #include "data/app.h"
 #include "data/layouts.h"
 #include "forms/forms.h"
@@ -14,10 +15,11 @@
 namespace talvo {
 namespace {
 
-enum Choice { kLogbook = 1, kCallList, kImportCt, kQslsCt, kImportNa, kQslsNa, kSetup, kExit, kCountryFile };
+enum Choice { kLogbook = 1, kCallList, kImportCt, kQslsCt, kImportNa, kQslsNa, kSetup, kExit, kCountryFile, kCharts };
 
-// The country-file update stands below the Exit line, so every other line keeps its place.
-const std::array<forms::MenuItem, 9> kUtilMenu = {{
+// The country-file update and the charts stand below the Exit line, so every other line keeps
+// its place.
+const std::array<forms::MenuItem, 10> kUtilMenu = {{
     {7, 29, "1   Print Logbook", "Print a selected portion of your logbook."},
     {8, 29, "2   Print QSO List by Call", "Print a complete list of QSOs by callsign."},
     {9, 29, "3   Import from CT", "Import QSOs from the ZARB ConTest program."},
@@ -27,6 +29,7 @@ const std::array<forms::MenuItem, 9> kUtilMenu = {{
     {13, 29, "7   Setup TALVO", "Change TALVO configuration, personal, and award information."},
     {14, 29, "X   Exit to Main Menu", "Return to the TALVO Main Menu."},
     {16, 29, "C   Update Country File", "Take in a newer country file (cty.csv or cty.dat) for today's calls."},
+    {17, 29, "H   Hunt Charts", "See the hunt: progress by year, band slots, activity, cards still missing."},
 }};
 
 // The import takes its two switches by reference, as the contest-file procedures share them.
@@ -42,6 +45,7 @@ void runChoice(App& app, int choice) {
     case kQslsNa: importFiles(app, true, false); break;
     case kSetup: SETUPDX(app); break;
     case kCountryFile: updateCountryFile(app); break;
+    case kCharts: huntCharts(app); break;
     default: WARNING(app, "Invalid choice!", 2); break;
   }
 }

@@ -33,11 +33,13 @@ const std::map<std::string, int> kRank = {
     {"oblasts", 9},
     {"links", 9},      // the radio, WSJT-X and cluster clients: exchange/ takes their contacts in
     {"qsl", 10},       // tagging runs the three status passes
+    {"charts", 10},    // the hunt's charts: the award passes' figures drawn on screen and as SVG
     {"spots", 10},     // the DX spots screen: the cluster's spots marked by the "needed" answer
     {"utility", 11},   // the import tags and prints labels
     {"install", 12},   // the installation runs the station setup
     {"top", 13},       // start-up and the main menu, which call every subsystem
     {"", 14},          // main.cpp
+    {"exchange/main", 14},  // talvo-exchange's main, which dispatches to every command
 };
 
 // The screen forms edit values and dates but know nothing of tables: of the store they see
@@ -70,6 +72,8 @@ std::vector<Include> projectIncludes(const fs::path& src) {
 }
 
 std::string folderOf(const std::string& path) {
+  // A program's main file sits above everything it links, as main.cpp does.
+  if (path.starts_with("exchange/main/")) return "exchange/main";
   const auto slash = path.find('/');
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
@@ -111,6 +115,10 @@ TEST(IncludeLayers, TheCheckItselfCatchesKnots) {
       {"forms/read.cpp", "store/value.h", true},
       {"forms/read.cpp", "store/workspace.h", false},        // forms know no tables
       {"main.cpp", "top/talvo.h", true},
+      {"exchange/main/talvo_exchange.cpp", "charts/chart_command.h", true},
+      {"exchange/adif.cpp", "charts/chart.h", false},         // up
+      {"charts/chart.cpp", "dxcc/dxcc_status.h", true},
+      {"charts/chart.cpp", "qsl/qsl_menu.h", false},        // beside
       {"newthing/a.cpp", "store/value.h", false},            // a folder without a place
   };
   for (const Case& c : cases) EXPECT_EQ(violation(c.file, c.target).empty(), c.allowed) << c.file << " -> " << c.target;

@@ -4,6 +4,7 @@
 //   talvo-exchange import STATION-FOLDER FILE.adi|FILE.log
 //   talvo-exchange confirm [--service lotw|eqsl|card] STATION-FOLDER FILE.adi
 //   talvo-exchange countries [--force] [--recheck] STATION-FOLDER [cty.csv|cty.dat]
+//   talvo-exchange chart [--force] STATION-FOLDER KIND FILE.svg|-
 //   talvo-exchange --help | --version
 //
 // The station is the one whose settings file lies in the folder (TALVO_CALL chooses among
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/chart_command.h"
 #include "exchange/countries_command.h"
 #include "exchange/entity_numbers.h"
 #include "exchange/exchange.h"
@@ -38,6 +40,7 @@ constexpr const char* kUsage =
     "       talvo-exchange import STATION-FOLDER FILE.adi|FILE.log\n"
     "       talvo-exchange confirm [--service lotw|eqsl|card] STATION-FOLDER FILE.adi\n"
     "       talvo-exchange countries [--force] [--recheck] STATION-FOLDER [cty.csv|cty.dat]\n"
+    "       talvo-exchange chart [--force] STATION-FOLDER KIND FILE.svg|-\n"
     "       talvo-exchange --help | --version\n";
 
 int usage() {
@@ -199,6 +202,7 @@ int run(const std::vector<std::string>& args) {
   }
   if (command == "countries")
     return countriesCommand(std::vector<std::string>(args.begin() + 1, args.end()), shippedDirectory());
+  if (command == "chart") return talvo::chartCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (command != "export" && command != "import" && command != "confirm") return usage();
   Arguments a;
   if (!readArguments(command, std::vector<std::string>(args.begin() + 1, args.end()), &a)) return usage();
