@@ -46,10 +46,11 @@ build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 # The tests include one tiny run of every benchmark (so the benchmarks are built too) and a
-# replay of the fuzz seeds. The same tests under the sanitizers are `make test-sanitize`, in
-# their own build folder.
+# replay of the fuzz seeds; then the same tests under the sanitizers, in their own build
+# folder (`make test-plain` or `make test-sanitize` runs one of the two).
 test:
 	$(MAKE) test-plain
+	$(MAKE) test-sanitize
 
 test-plain: configure
 	cmake -DTALVO_WERROR=$(WERROR) $(BUILD) >/dev/null

@@ -181,13 +181,17 @@ class ChartScreen {
     }
     // The value axis under the bars, a tick and its figure every quarter.
     f_.say(row, axis, std::string(1, kCorner) + std::string(static_cast<std::size_t>(width), kHorizontal));
+    int figuresEnd = 0;
     for (int k = 0; k <= 4; ++k) {
       const int col = axis + k * width / 4;
       if (k > 0) f_.say(row, col, std::string(1, kTickUp));
       const std::string figure = std::to_string(step * k);
-      f_.say(row + 1, std::max(0, col - static_cast<int>(figure.size()) / 2), figure);
+      const int at = std::max(0, col - static_cast<int>(figure.size()) / 2);
+      f_.say(row + 1, at, figure);
+      figuresEnd = at + static_cast<int>(figure.size());
     }
-    f_.say(row + 1, axis + width + 2, c_.unit);
+    // The unit after the last figure, a blank between them.
+    f_.say(row + 1, std::max(axis + width + 2, figuresEnd + 1), c_.unit);
     totalsBelow(row + 3);
   }
 
