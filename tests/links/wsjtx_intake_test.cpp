@@ -74,7 +74,7 @@ TEST_F(WsjtxIntakeTest, AContactTheLogCannotTakeIsNamedAndNothingWritten) {
 
 TEST_F(WsjtxIntakeTest, AtMostTwoThousandWaitAndTheRestAreCounted) {
   for (int i = 0; i < 2003; ++i) {
-    char time[8];
+    char time[16];
     std::snprintf(time, sizeof time, "%02d%02d00", i / 60 % 24, i % 60);
     intake.datagram(testing::wsjtxLoggedAdif(adifOf("K" + std::to_string(i / 1440 + 1) + "AB", time)), "127.0.0.1");
   }
