@@ -23,8 +23,6 @@ std::optional<double> adifBandEdge(std::string_view name) {
   return band ? std::optional<double>(band->low) : std::nullopt;
 }
 
-bool fitsBandField(double mhz) { return bandFieldKeeps(mhz); }
-
 bool signedReport(std::string_view report) {
   return report.size() >= 2 && (report[0] == '-' || report[0] == '+') &&
          std::all_of(report.begin() + 1, report.end(), [](char c) { return c >= '0' && c <= '9'; });

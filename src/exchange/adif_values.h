@@ -18,9 +18,6 @@ std::string adifBandOf(double mhz);
 // The lower edge of a band ADIF names, when it is one of the logged bands.
 std::optional<double> adifBandEdge(std::string_view name);
 
-// Can our Band field keep this frequency?
-bool fitsBandField(double mhz);
-
 // A report in dB, as today's digital modes give it: "-12", "+05".
 bool signedReport(std::string_view report);
 

@@ -85,14 +85,9 @@ bool countryAt(App& app, const std::string& prefix) {
   return app.ws.seek(store::Value(fitted(prefix, 5))) && app.ws.found();
 }
 
-// Was the country (COUNTRY positioned on it) on the list on that day?
-bool countedOn(App& app, const Date& date) {
-  if (date.empty()) return true;
-  const Date eff = app.ws.field("EFFDATE").date();
-  if (!eff.empty() && date < eff) return false;
-  const Date del = app.ws.field("DELDATE").date();
-  return !(app.ws.field("Deleted").logical() && !del.empty() && !(date < del));
-}
+// Was the country (COUNTRY positioned on it) on the list on that day? A contact without a
+// day is not held to the list's dates.
+bool countedOn(App& app, const Date& date) { return date.empty() || countryCountedOn(app, date); }
 
 Resolved resolve(App& app, const EntityNumbers& entities, const AdifRecord& r, const Raw& raw, ImportSummary& sum) {
   const std::string call(store::trimRight(raw[kCall]));

@@ -85,9 +85,9 @@ Converted Reader::convert(const AdifRecord& r) const {
   const double stated = freq ? parseNumber(*freq).value_or(0) : 0;  // 0: none
   const double edge = band ? adifBandEdge(*band).value_or(0) : 0;
   double mhz = 0;
-  if (stated > 0 && fitsBandField(stated)) {
+  if (stated > 0 && bandFieldKeeps(stated)) {
     mhz = stated;
-  } else if (edge > 0 && fitsBandField(edge)) {
+  } else if (edge > 0 && bandFieldKeeps(edge)) {
     mhz = edge;
     if (freq && tally_ && !has(kBand)) ++tally_->bandEdgeForFrequency;
   } else if (stated > 0 || edge > 0) {
